@@ -1,0 +1,41 @@
+// The settings-file object: bound to a file name, holding no values of its
+// own; every read and write goes straight to the profile file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "setting_values.h"
+
+class TIniFile {
+ public:
+  // "control.ini" lives in $XDG_CONFIG_HOME/pindoble/ (default
+  // ~/.config/pindoble/); messages still name the file as given.
+  explicit TIniFile(std::string fileName);
+
+  const std::string& FileName() const { return fileName_; }
+  const std::string& Path() const { return path_; }
+
+  std::string ReadSettingText(std::string_view section, std::string_view key,
+                              std::string_view def) const;
+  std::int32_t ReadSettingInteger(std::string_view section, std::string_view key,
+                                  std::int32_t def) const;
+  // Throws ESettingsError "Unable to write to <file name>".
+  void WriteSettingText(std::string_view section, std::string_view key, std::string_view value);
+  void WriteSettingInteger(std::string_view section, std::string_view key, std::int32_t value);
+
+  // Shorthands over the key table, in section "pindoble".
+  std::string ReadText(Key key) const;
+  std::int32_t ReadInteger(Key key) const;
+  std::int32_t ReadInteger(Key key, std::int32_t def) const;
+  void WriteText(Key key, std::string_view value);
+  void WriteInteger(Key key, std::int32_t value);
+
+ private:
+  std::string fileName_;
+  std::string path_;
+};
+
+// $XDG_CONFIG_HOME/pindoble/ (or ~/.config/pindoble/), ending in "/".
+std::string SettingsFolder();

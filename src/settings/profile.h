@@ -1,0 +1,19 @@
+// Profile (INI) files with the semantics of the Windows private-profile
+// functions, so control.ini behaves as users of such files expect.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The value of key in section, or def when the file, section or key is
+// missing. Names match without regard to case; blanks around names and values
+// are cut; one pair of matching enclosing quotes is removed; at most 2047
+// characters are returned.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view def, const std::string& path);
+
+// Sets key in section to value, adding key, section, file and folder when
+// missing. Every byte it does not change stays; added lines end in CR LF; the
+// file is replaced atomically. False when the file could not be written.
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& path);
