@@ -1,0 +1,500 @@
+#include "pindoble_d2_main.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QStringList>
+#include <memory>
+
+#include "TApplication.h"
+#include "TIniFile.h"
+#include "TScreen.h"
+#include "bar_layout.h"
+#include "measures.h"
+#include "setting_values.h"
+#include "sheet_files.h"
+#include "termination.h"
+#include "title_lettering.h"
+#include "x11_support.h"
+
+TForm1* Form1 = nullptr;
+const QString TitleText = QStringLiteral("Pindoble v1.1");
+std::int32_t CurrentSheet = 0;
+bool ClosingSheet = false;
+TIniFile* SettingsFile = nullptr;
+QPoint DragOrigin(0, 0);
+bool ShownSheetUnread = false;
+
+const char* const kHelpText =
+    "Pindoble\r\n"
+    "--------\r\n"
+    "(c) 2026 the Pindoble developers, for the Linux desktop.\r\n"
+    "\r\n"
+    "\r\n"
+    "Pindoble is a small tool to make notes.\r\n"
+    "You can keep it somewhere in a corner of your screen while your working and need to jot down some data.\r\n"
+    "It is designed specifically for this function so it has no advanced features you'll find in text editors.\r\n"
+    "The window can be made small enough to not be in the way and you can save and load your notes to a separate "
+    "textfile.\r\n"
+    "\r\n"
+    "\r\n"
+    "Here is what the buttons do:\r\n"
+    "\r\n"
+    "On top\r\n"
+    "If this button is down, the window wiil stay on top of (most) other windows.\r\n"
+    "\r\n"
+    "Title\r\n"
+    "Release this button down to make the titlebar disappear. This way the window is smaller and can not be "
+    "resized. You can still drag it by the edges.\r\n"
+    "\r\n"
+    "Keep\r\n"
+    "If this button is down Pindoble will remember all your notes and load them on the next session.\r\n"
+    "Otherwise all your notes will be lost when the program is closed.\r\n"
+    "\r\n"
+    "New\r\n"
+    "Open a new tab with an empty text sheet. Helps to organize your notes.\r\n"
+    "\r\n"
+    "Close\r\n"
+    "Close a tab if you no longer need it.\r\n"
+    "\r\n"
+    "Load\r\n"
+    "Load text from a file into a new sheet.\r\n"
+    "\r\n"
+    "Save\r\n"
+    "Save the text on one sheet to a textfile. Handy if you want to keep part of your notes, but not all.\r\n"
+    "\r\n"
+    "+Font & -Font\r\n"
+    "Resizes the font. The Font button lets you pick another font.\r\n"
+    "\r\n"
+    "Exit\r\n"
+    "When the program closes all settings are stored. The notes will only be stored if the Keep button is "
+    "down.\r\n"
+    "\r\n"
+    "Notes 2016: \r\n"
+    "- After rediscovering this little program I noticed it didn't always save the text in the open tab. That is "
+    "fixed now. :)\r\n"
+    "- In case you're wondering: data is stored in $Users>[Current User]>AppData>Local>Temp in plain text files "
+    "with the extension .pnb.\r\n"
+    "- Would you like a newer version? Ask for one by e-mail at pindoble@example.org.";
+
+const QString kCreditLine = QStringLiteral("(c) 2026 the Pindoble developers");
+
+namespace {
+
+constexpr std::string_view kWord = "Darozorod";
+
+// Frees the settings-file object however the handler ends.
+struct SettingsFileScope {
+  explicit SettingsFileScope(const char* fileName) {
+    SettingsFile = new TIniFile(fileName);
+  }
+  ~SettingsFileScope() {
+    delete SettingsFile;
+    SettingsFile = nullptr;
+  }
+  SettingsFileScope(const SettingsFileScope&) = delete;
+  SettingsFileScope& operator=(const SettingsFileScope&) = delete;
+};
+
+bool SwitchIsOn(const TPanel* sw) { return sw->BevelOuter() != bvRaised; }
+
+std::string Utf8(const QString& s) { return s.toStdString(); }
+
+// The folder of a chosen file: up to its last "/", which is dropped unless it is the root.
+QString FolderOf(const QString& fileName) {
+  const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) return {};
+  return fileName.left(slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+TForm1::TForm1() {
+  Form1 = this;
+  BuildForm();
+  WireEvents();
+  // The editor's text is the user's: even a broken X connection must not lose it.
+  ArmExitHook([] {
+    if (Form1) Form1->StoreShownSheet();
+  });
+  TApplication::Dispatch([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+  DisarmExitHook();
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BuildForm() {
+  SetCaption(TitleText);
+  Font.SetName(QStringLiteral("Small Fonts"));
+  Font.SetHeight(-9);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
+  move(184, 112);
+  resize(680, 441);
+
+  Panel0 = new TPanel(this);
+  Panel0->SetBounds(0, 0, 680, 441);
+  SetAlign(Panel0, alClient);
+  Panel0->SetBevelOuter(bvNone);
+  Panel0->SetBevelWidth(2);
+
+  TabControl1 = new TTabControl(Panel0);
+  TabControl1->setGeometry(0, 0, 680, 421);
+  SetAlign(TabControl1, alClient);
+  TabControl1->SetTabHeight(12);
+  TabControl1->SetTabWidth(24);
+
+  Memo1 = new TMemo(TabControl1);
+  Memo1->SetBounds(6, 24, 668, 392);
+  TabControl1->SetPage(Memo1, QMargins(6, 4, 6, 5));
+  Memo1->Lines.SetText(kHelpText);
+
+  Panel1 = new TPanel(Panel0);
+  Panel1->SetBounds(0, 421, 680, 20);
+  SetAlign(Panel1, alBottom);
+  Panel1->SetBevelOuter(bvLowered);
+
+  auto makeButton = [this](int left, const char* caption) {
+    auto* b = new TButton(Panel1);
+    b->SetBounds(left, 4, 75, 16);
+    b->SetCaption(QString::fromLatin1(caption));
+    return b;
+  };
+  auto makeSwitch = [this](int left, const char* caption, TBevelCut bevel) {
+    auto* p = new TPanel(Panel1);
+    p->SetBounds(left, 4, 32, 16);
+    p->SetCaption(QString::fromLatin1(caption));
+    p->SetBevelOuter(bevel);
+    return p;
+  };
+  Button1 = makeButton(106, "New");
+  Button2 = makeButton(178, "Close");
+  Button3 = makeButton(258, "Load");
+  Button4 = makeButton(330, "Save");
+  Button5 = makeButton(378, "-");
+  Button6 = makeButton(458, "Font");
+  Panel2 = makeSwitch(2, "On top", bvRaised);
+  Panel3 = makeSwitch(36, "Title", bvLowered);
+  Button7 = makeButton(538, "+");
+  Panel4 = makeSwitch(68, "Keep", bvLowered);
+  Button8 = makeButton(610, "Exit");
+
+  for (TFileDialog* d : {static_cast<TFileDialog*>(&OpenDialog1), static_cast<TFileDialog*>(&SaveDialog1)}) {
+    d->DefaultExt = QStringLiteral("txt");
+    d->Filter = QStringLiteral("TXT-files (*.txt)|*.txt|All files (*.*)|*.*");
+    d->FilterIndex = 1;
+  }
+  Font.OnChange();  // every control starts with the window font
+}
+
+void TForm1::WireEvents() {
+  OnShow = [this] { FormShow(this); };
+  OnResize = [this] { FormResize(this); };
+  OnPaint = [this] { FormPaint(this); };
+  OnClose = [this] { FormClose(this); };
+  Panel0->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { Panel0MouseDown(Panel0, b, x, y); };
+  Panel0->OnMouseMove = [this](int x, int y) { Panel0MouseMove(Panel0, x, y); };
+  TabControl1->OnChange = [this] { TApplication::Dispatch([this] { TabControl1Change(TabControl1); }); };
+  Button1->OnClick = [this] { Button1Click(Button1); };
+  Button2->OnClick = [this] { Button2Click(Button2); };
+  Button3->OnClick = [this] { Button3Click(Button3); };
+  Button4->OnClick = [this] { Button4Click(Button4); };
+  Button5->OnClick = [this] { Button5Click(Button5); };
+  Button6->OnClick = [this] { Button6Click(Button6); };
+  Button7->OnClick = [this] { Button5Click(Button7); };
+  Button8->OnClick = [this] { Button8Click(Button8); };
+  Panel2->OnClick = [this] { Panel2Click(Panel2); };
+  Panel3->OnClick = [this] { Panel3Click(Panel3); };
+  Panel4->OnClick = [this] { Panel4Click(Panel4); };
+}
+
+// Stores the editor's text under the shown sheet's number. A sheet whose file
+// could not be read at start is not replaced by the untouched help text.
+void TForm1::StoreShownSheet() {
+  if (ShownSheetUnread && !Memo1->document()->isModified()) return;
+  WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
+  ShownSheetUnread = false;
+}
+
+// Loads the shown sheet's file. When it cannot be read, the editor's text is
+// kept from being stored over it until the user edits.
+void TForm1::LoadShownSheet() {
+  try {
+    Memo1->Lines.SetText(ReadTextFile(SheetPath(CurrentSheet)));
+    ShownSheetUnread = false;
+  } catch (const EFileError&) {
+    ShownSheetUnread = true;
+    Memo1->document()->setModified(false);
+    throw;
+  }
+}
+
+void TForm1::FormCreate(QObject*) {
+  ClosingSheet = false;
+  ShownSheetUnread = false;
+  TabControl1->Tabs.Add(QStringLiteral("0"));
+  Font.SetName(QStringLiteral("arial"));
+  CurrentSheet = 0;
+  {
+    SettingsFileScope scope("control.ini");
+    TFont& editor = Memo1->Font;
+    editor.SetName(QString::fromStdString(SettingsFile->ReadText(Key::fontname)));
+    editor.SetSize(SettingsFile->ReadInteger(Key::fontsize));
+    editor.SetColor(TextToColor(SettingsFile->ReadText(Key::fontcolor)));
+    if (auto style = CodeToStyle(SettingsFile->ReadInteger(Key::fontstyle)))
+      editor.SetStyle((style->bold ? TFontStyles{fsBold} : 0u) | (style->italic ? TFontStyles{fsItalic} : 0u));
+
+    if (SettingsFile->ReadInteger(Key::ontop) == 1) {
+      Panel2->SetBevelOuter(bvLowered);
+      Panel2->Font.SetStyle(fsItalic);
+      SetFormStyle(fsStayOnTop);
+    } else {
+      Panel2->SetBevelOuter(bvRaised);
+      Panel2->Font.SetStyle(0);
+      SetFormStyle(fsNormal);
+    }
+    if (SettingsFile->ReadInteger(Key::title) == 1) {
+      Panel3->SetBevelOuter(bvLowered);
+      Panel3->Font.SetStyle(fsItalic);
+      SetBorderStyle(bsSizeable);
+      Panel0->SetBevelOuter(bvNone);
+    } else {
+      Panel3->SetBevelOuter(bvRaised);
+      Panel3->Font.SetStyle(0);
+      SetBorderStyle(bsNone);
+      Panel0->SetBevelOuter(bvRaised);
+    }
+    if (SettingsFile->ReadInteger(Key::keep) == 1) {
+      Panel4->SetBevelOuter(bvLowered);
+      Panel4->Font.SetStyle(fsItalic);
+    } else {
+      Panel4->SetBevelOuter(bvRaised);
+      Panel4->Font.SetStyle(0);
+    }
+
+    SetClientWidth(SettingsFile->ReadInteger(Key::width));
+    SetClientHeight(SettingsFile->ReadInteger(Key::height));
+    // The centred default needs the outer size, which only the window manager
+    // knows before the window is shown: ask it only when the default is used.
+    const auto left = ParseSettingInteger(SettingsFile->ReadSettingText(kSection, "left", ""));
+    SetLeft(left ? *left : (Screen::Width() - Width()) / 2);
+    const auto top = ParseSettingInteger(SettingsFile->ReadSettingText(kSection, "top", ""));
+    SetTop(top ? *top : (Screen::Height() - Height()) / 2);
+    Font.SetSize(SettingsFile->ReadInteger(Key::font));
+
+    if (Panel4->BevelOuter() == bvLowered) {
+      const std::int32_t n = std::min(SettingsFile->ReadInteger(Key::tabcount), kMaxTabCount);
+      while (TabControl1->Tabs.Count() < n) TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
+      CurrentSheet = SettingsFile->ReadInteger(Key::tabnum);
+      TabControl1->SetTabIndex(CurrentSheet);
+      if (SheetFileExists(CurrentSheet)) LoadShownSheet();
+    }
+  }
+  Resize();
+}
+
+void TForm1::FormShow(QObject*) { Resize(); }
+
+void TForm1::FormResize(QObject*) {
+  const int fontSize = Font.Size();
+  const int switchSize = SwitchFontSize(fontSize);
+  for (TPanel* sw : {Panel2, Panel3, Panel4}) sw->Font.SetSize(switchSize);
+
+  const BarMeasures measures{Canvas.TextHeight(QStringLiteral("Caption")),
+                             Canvas.TextWidth(Panel2->Caption() + QLatin1Char(' ')),
+                             Canvas.TextWidth(QStringLiteral("Close"))};
+  Panel1->SetHeight(measures.textHeight + 12);
+  const BarLayout bar = ComputeBarLayout(fontSize, Panel1->Width(), measures);
+
+  TButton* const buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8};
+  for (TButton* b : buttons) b->SetHeight(Panel1->Height() - 8);
+  TabControl1->SetTabHeight(Button1->Height());
+  for (TPanel* sw : {Panel2, Panel3, Panel4}) sw->SetHeight(Button1->Height());
+
+  Panel2->SetWidth(bar.switchWidth);
+  Panel3->SetWidth(Panel2->Width());
+  Panel2->SetLeft(bar.switchLeft[0]);
+  Panel3->SetLeft(bar.switchLeft[1]);
+  Panel4->SetWidth(Panel2->Width());
+  Panel4->SetLeft(bar.switchLeft[2]);
+
+  for (int i = 0; i < 8; ++i) buttons[i]->SetWidth(bar.buttonWidth[i]);
+  for (int i = 0; i < 8; ++i) buttons[i]->SetLeft(bar.buttonLeft[i]);
+  const auto& captions = bar.shortCaptions ? kShortCaptions : kFullCaptions;
+  for (int i = 0; i < 8; ++i) buttons[i]->SetCaption(QString::fromLatin1(captions[i]));
+
+  FormPaint(this);
+}
+
+void TForm1::FormPaint(QObject*) {
+  if (Panel3->BevelOuter() == bvRaised) return;
+  SetCaption(TitleText);
+  X11ScreenDraw screen;
+  if (!screen.Ok()) return;  // no screen to letter on (no X11)
+
+  auto selectFont = [&screen](LetterFont f) {
+    switch (f) {
+      case LetterFont::Word: screen.SetFont(QStringLiteral("arial"), 9, true, false); break;
+      case LetterFont::CreditFirst: screen.SetFont(QStringLiteral("arial"), 8, false, false); break;
+      case LetterFont::Credit: screen.SetFont(QStringLiteral("arial"), 7, false, false); break;
+    }
+  };
+  selectFont(LetterFont::Word);
+  const int wordHeight = screen.TextHeight();
+  LetterFont current = LetterFont::Word;
+  auto measure = [&](LetterFont f, const QString& ch) {
+    if (f != current) {
+      selectFont(f);
+      current = f;
+    }
+    return screen.TextWidth(ch);
+  };
+  const auto letters = LayOutTitleLettering(Left(), Top(), Width(), Height(), ClientHeight(),
+                                            QString::fromLatin1(kWord.data(), static_cast<qsizetype>(kWord.size())),
+                                            kCreditLine, {wordHeight, measure});
+  const unsigned black = 0x000000;
+  const unsigned highlight = ColorToQColor(clBtnHighlight).rgb() & 0xFFFFFF;
+  const unsigned face = ColorToQColor(clBtnFace).rgb() & 0xFFFFFF;
+  for (const Letter& l : letters) {
+    if (l.font != current) {
+      selectFont(l.font);
+      current = l.font;
+    }
+    screen.TextOut(l.x, l.y, l.text, l.font == LetterFont::Word ? (l.shadow ? black : highlight) : face);
+  }
+}
+
+void TForm1::FormClose(QObject*) {
+  StoreShownSheet();
+  if (Panel4->BevelOuter() == bvRaised) PurgeSheetFiles();
+  {
+    SettingsFileScope scope("control.ini");
+    const TFont& editor = Memo1->Font;
+    SettingsFile->WriteText(Key::fontname, Utf8(editor.Name()));
+    SettingsFile->WriteInteger(Key::fontsize, editor.Size());
+    SettingsFile->WriteText(Key::fontcolor, ColorToText(editor.Color()));
+    SettingsFile->WriteInteger(Key::fontstyle, StyleToCode(editor.Style() & fsBold, editor.Style() & fsItalic));
+    SettingsFile->WriteInteger(Key::ontop, SwitchIsOn(Panel2) ? 1 : 0);
+    SettingsFile->WriteInteger(Key::title, SwitchIsOn(Panel3) ? 1 : 0);
+    SettingsFile->WriteInteger(Key::keep, SwitchIsOn(Panel4) ? 1 : 0);
+    SettingsFile->WriteInteger(Key::width, ClientWidth());
+    SettingsFile->WriteInteger(Key::height, ClientHeight());
+    SettingsFile->WriteInteger(Key::left, Left());
+    SettingsFile->WriteInteger(Key::top, Top());
+    SettingsFile->WriteInteger(Key::font, Font.Size());
+    SettingsFile->WriteInteger(Key::tabcount, TabControl1->Tabs.Count());
+    SettingsFile->WriteInteger(Key::tabnum, CurrentSheet);
+  }
+  // Closed normally: nothing is left for the exit hook to store.
+  DisarmExitHook();
+}
+
+void TForm1::Panel0MouseDown(QObject*, Qt::MouseButton, int X, int Y) { DragOrigin = QPoint(X, Y); }
+
+void TForm1::Panel0MouseMove(QObject*, int X, int Y) {
+  if (!LeftMouseButtonDown()) return;
+  SetLeft(Left() + X - DragOrigin.x());
+  SetTop(Top() + Y - DragOrigin.y());
+}
+
+void TForm1::TabControl1Change(QObject*) {
+  if (ClosingSheet) return;
+  StoreShownSheet();
+  CurrentSheet = TabControl1->TabIndex();
+  LoadShownSheet();
+}
+
+void TForm1::Button1Click(QObject*) {
+  StoreShownSheet();
+  TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
+  TabControl1->SetTabIndex(TabControl1->Tabs.Count() - 1);
+  CurrentSheet = TabControl1->TabIndex();
+  Memo1->Lines.Clear();
+  ShownSheetUnread = false;
+  WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
+}
+
+void TForm1::Button2Click(QObject*) {
+  struct ClosingScope {
+    ClosingScope() { ClosingSheet = true; }
+    ~ClosingScope() { ClosingSheet = false; }
+  } closing;
+  const int count = TabControl1->Tabs.Count();
+  if (count <= 1) {
+    Memo1->Lines.Clear();
+    WriteTextFile(TempFolder() + "0.pnb", Memo1->Lines.Text());
+    return;
+  }
+  int number = TabControl1->TabIndex();
+  if (number < 0) return;  // no sheet selected: nothing to close
+  DeleteSheetFile(number);
+  for (int a = number; a <= count - 2; ++a) {
+    if (!RenameSheetFile(a + 1, a))
+      TApplication::MessageBox(QStringLiteral("Something went wrong with reordering your notes.\n\rSome data might be lost."));
+  }
+  TabControl1->Tabs.Delete(count - 1);
+  if (number >= count - 1) number = count - 2;
+  // Select the sheet before loading it: should the load fail, the editor's
+  // text is still kept from being stored over that sheet's file.
+  TabControl1->SetTabIndex(number);
+  CurrentSheet = TabControl1->TabIndex();
+  LoadShownSheet();
+}
+
+void TForm1::Button3Click(QObject*) {
+  SettingsFileScope scope("control.ini");
+  OpenDialog1.SetInitialDir(QString::fromStdString(SettingsFile->ReadSettingText(kSection, "indir", "")));
+  if (!OpenDialog1.Execute()) return;
+  Button1Click(this);
+  Memo1->Lines.SetText(ReadTextFile(Utf8(OpenDialog1.FileName)));
+  SettingsFile->WriteSettingText(kSection, "indir", Utf8(FolderOf(OpenDialog1.FileName)));
+}
+
+void TForm1::Button4Click(QObject*) {
+  SettingsFileScope scope("control.ini");
+  SaveDialog1.SetInitialDir(QString::fromStdString(SettingsFile->ReadSettingText(kSection, "outdir", "")));
+  if (!SaveDialog1.Execute()) return;
+  WriteTextFile(Utf8(SaveDialog1.FileName), Memo1->Lines.Text());
+  SettingsFile->WriteSettingText(kSection, "outdir", Utf8(FolderOf(SaveDialog1.FileName)));
+}
+
+void TForm1::Button5Click(QObject* Sender) {
+  const int d = Sender == Button5 ? -1 : 1;
+  Font.SetSize(Font.Size() + d);
+  Memo1->Font.SetSize(Memo1->Font.Size() + d);
+  Resize();
+}
+
+void TForm1::Button6Click(QObject*) {
+  FontDialog1.Font.Assign(Memo1->Font);
+  if (!FontDialog1.Execute()) return;
+  const std::int32_t colour = Memo1->Font.Color();
+  Memo1->Font.Assign(FontDialog1.Font);
+  if (!FontDialog1.ColorChanged) Memo1->Font.SetColor(colour);
+}
+
+void TForm1::Button8Click(QObject*) { close(); }
+
+void TForm1::Panel2Click(QObject*) {
+  const bool on = Panel2->BevelOuter() == bvRaised;
+  Panel2->SetBevelOuter(on ? bvLowered : bvRaised);
+  SetFormStyle(on ? fsStayOnTop : fsNormal);
+  Panel2->Font.SetStyle(on ? TFontStyles{fsItalic} : 0u);
+}
+
+void TForm1::Panel3Click(QObject*) {
+  const bool on = Panel3->BevelOuter() == bvRaised;
+  Panel3->SetBevelOuter(on ? bvLowered : bvRaised);
+  SetBorderStyle(on ? bsSizeable : bsNone);
+  Panel3->Font.SetStyle(on ? TFontStyles{fsItalic} : 0u);
+  Panel0->SetBevelOuter(on ? bvNone : bvRaised);
+  Resize();
+}
+
+void TForm1::Panel4Click(QObject*) {
+  const bool on = Panel4->BevelOuter() == bvRaised;
+  Panel4->SetBevelOuter(on ? bvLowered : bvRaised);
+  Panel4->Font.SetStyle(on ? TFontStyles{fsItalic} : 0u);
+  Resize();
+}

@@ -1,0 +1,88 @@
+// The main window: its controls as the form describes them, and one handler
+// per event.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+
+#include "TButton.h"
+#include "TDialogs.h"
+#include "TForm.h"
+#include "TMemo.h"
+#include "TPanel.h"
+#include "TTabControl.h"
+
+class TIniFile;
+
+class TForm1 : public TForm {
+ public:
+  TForm1();
+  ~TForm1() override;
+
+  // Components, in the order the form declares them.
+  TOpenDialog OpenDialog1;
+  TPanel* Panel0;
+  TTabControl* TabControl1;
+  TMemo* Memo1;
+  TPanel* Panel1;
+  TButton* Button1;
+  TButton* Button2;
+  TButton* Button3;
+  TButton* Button4;
+  TButton* Button5;
+  TButton* Button6;
+  TPanel* Panel2;
+  TPanel* Panel3;
+  TSaveDialog SaveDialog1;
+  TButton* Button7;
+  TPanel* Panel4;
+  TFontDialog FontDialog1;
+  TButton* Button8;
+
+  // Handlers.
+  void FormCreate(QObject* Sender);
+  void FormShow(QObject* Sender);
+  void FormResize(QObject* Sender);
+  void FormPaint(QObject* Sender);
+  void FormClose(QObject* Sender);
+  void Panel0MouseDown(QObject* Sender, Qt::MouseButton Button, int X, int Y);
+  void Panel0MouseMove(QObject* Sender, int X, int Y);
+  void TabControl1Change(QObject* Sender);
+  void Button1Click(QObject* Sender);
+  void Button2Click(QObject* Sender);
+  void Button3Click(QObject* Sender);
+  void Button4Click(QObject* Sender);
+  void Button5Click(QObject* Sender);
+  void Button6Click(QObject* Sender);
+  void Button8Click(QObject* Sender);
+  void Panel2Click(QObject* Sender);
+  void Panel3Click(QObject* Sender);
+  void Panel4Click(QObject* Sender);
+
+ private:
+  void BuildForm();
+  void WireEvents();
+  void StoreShownSheet();
+  void LoadShownSheet();
+};
+
+// Unit-level values.
+extern TForm1* Form1;
+extern const QString TitleText;
+extern std::int32_t CurrentSheet;
+extern bool ClosingSheet;
+extern TIniFile* SettingsFile;
+extern QPoint DragOrigin;
+// Set while the shown sheet's file could not be read, so that the editor's
+// other text is not stored over that sheet's text unless the user edits it.
+extern bool ShownSheetUnread;
+
+// More tabs than this are never rebuilt at start (no real use reaches it).
+inline constexpr std::int32_t kMaxTabCount = 10000;
+
+// The help text the editor holds when the window is built, with CR LF breaks.
+extern const char* const kHelpText;
+// The credit line lettered into the title bar.
+extern const QString kCreditLine;

@@ -1,0 +1,57 @@
+// Stands for the application object: its title, the error box for failures
+// that no handler catches, the message box, and the seam that tests script.
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+#include <utility>
+
+class TOpenDialog;
+class TSaveDialog;
+class TFontDialog;
+
+// Everything modal the program shows goes through here, so tests can answer it.
+class DialogSeam {
+ public:
+  virtual ~DialogSeam() = default;
+  virtual void ErrorBox(const QString& caption, const QString& text);
+  virtual void MessageBox(const QString& caption, const QString& text);
+  // Each returns whether the user confirmed; a confirmed file dialog has set
+  // FileName to the name the user chose or typed.
+  virtual bool ExecuteOpen(TOpenDialog& dialog);
+  virtual bool ExecuteSave(TSaveDialog& dialog);
+  virtual bool ExecuteFont(TFontDialog& dialog);
+};
+
+class TApplication {
+ public:
+  // The title: the program file's name without folder, cut at its first ".",
+  // lower case after the first character.
+  static QString Title();
+  static void SetProgramPath(const std::string& argv0);
+
+  // Shows the error box for a failure: error icon, OK, the text with the full-stop rule.
+  static void ShowException(const std::exception& e);
+  // Shows the program's own message: no icon, one OK, centred on the screen.
+  static void MessageBox(const QString& text);
+
+  // Runs a handler; a failure ends it and shows the error box.
+  template <class F>
+  static void Dispatch(F&& handler) noexcept {
+    try {
+      std::forward<F>(handler)();
+    } catch (const std::exception& e) {
+      ShowException(e);
+    } catch (...) {
+      ShowUnknownException();
+    }
+  }
+
+  static DialogSeam& Dialogs();
+  // Tests put a scripted seam here; nullptr restores the real dialogs.
+  static void SetDialogs(DialogSeam* seam);
+
+ private:
+  static void ShowUnknownException();
+};

@@ -1,0 +1,120 @@
+#include "TFont.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <algorithm>
+
+#include "measures.h"
+
+namespace {
+// Drawing needs a sane pixel size; the stored height keeps counting regardless.
+constexpr int kMaxDrawPixels = 2000;
+constexpr int kDefaultPixels = 13;  // what a height of 0 draws at
+}  // namespace
+
+int PixelsPerInch() {
+  if (auto* screen = QGuiApplication::primaryScreen()) {
+    const int ppi = qRound(screen->logicalDotsPerInch());
+    if (ppi > 0) return ppi;
+  }
+  return 96;
+}
+
+QColor ColorToQColor(std::int32_t color) {
+  const auto u = static_cast<std::uint32_t>(color);
+  if ((u & 0xFF000000u) == 0) return QColor(u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF);
+  const QPalette pal = QGuiApplication::palette();
+  if ((u & 0xFFFFFF00u) == 0xFF000000u) {
+    switch (u & 0xFF) {
+      case 0x05: return pal.color(QPalette::Base);              // clWindow
+      case 0x0D: return pal.color(QPalette::Highlight);         // clHighlight
+      case 0x0E: return pal.color(QPalette::HighlightedText);   // clHighlightText
+      case 0x0F: return pal.color(QPalette::Button);            // clBtnFace
+      case 0x10: return pal.color(QPalette::Dark);              // clBtnShadow
+      case 0x11: return pal.color(QPalette::PlaceholderText);   // clGrayText
+      case 0x12: return pal.color(QPalette::ButtonText);        // clBtnText
+      case 0x14: return pal.color(QPalette::Light);             // clBtnHighlight
+      case 0x15: return pal.color(QPalette::Shadow);            // cl3DDkShadow
+      case 0x16: return pal.color(QPalette::Midlight);          // cl3DLight
+      case 0x17: return pal.color(QPalette::ToolTipText);       // clInfoText
+      case 0x18: return pal.color(QPalette::ToolTipBase);       // clInfoBk
+      default: break;
+    }
+  }
+  return pal.color(QPalette::WindowText);
+}
+
+TFont::TFont() = default;
+
+void TFont::SetName(const QString& name) {
+  if (name.isEmpty()) return;
+  // 31 characters, not UTF-16 units, so no character is split.
+  QString cut;
+  int count = 0;
+  for (auto it = name.cbegin(); it != name.cend() && count < 31; ++it, ++count) {
+    cut += *it;
+    if (it->isHighSurrogate() && (it + 1) != name.cend()) cut += *++it;
+  }
+  if (cut == name_) return;
+  name_ = cut;
+  Changed();
+}
+
+void TFont::SetHeight(std::int32_t height) {
+  if (height == height_) return;
+  height_ = height;
+  Changed();
+}
+
+std::int32_t TFont::Size() const { return FontHeightToSize(height_, PixelsPerInch()); }
+void TFont::SetSize(std::int32_t size) { SetHeight(FontSizeToHeight(size, PixelsPerInch())); }
+
+void TFont::SetStyle(TFontStyles style) {
+  if (style == style_) return;
+  style_ = style;
+  Changed();
+}
+
+void TFont::SetColor(std::int32_t color) {
+  if (color == color_) return;
+  color_ = color;
+  Changed();
+}
+
+void TFont::SetCharset(int charset) {
+  if (charset == charset_) return;
+  charset_ = charset;
+  Changed();
+}
+
+void TFont::Assign(const TFont& other) {
+  if (&other == this) return;
+  name_ = other.name_;
+  height_ = other.height_;
+  style_ = other.style_;
+  color_ = other.color_;
+  charset_ = other.charset_;
+  Changed();
+}
+
+QFont TFont::ToQFont() const {
+  QFont f(name_);
+  // A negative height is the character height; a positive one the cell
+  // height, of which the glyphs take about five sixths.
+  int pixels = height_ < 0 ? -static_cast<std::int64_t>(height_) > kMaxDrawPixels ? kMaxDrawPixels : -height_
+               : height_ == 0 ? kDefaultPixels
+                              : std::max(1, std::min(kMaxDrawPixels, height_ * 5 / 6));
+  f.setPixelSize(std::max(1, pixels));
+  f.setBold(style_ & fsBold);
+  f.setItalic(style_ & fsItalic);
+  f.setUnderline(style_ & fsUnderline);
+  f.setStrikeOut(style_ & fsStrikeOut);
+  return f;
+}
+
+QColor TFont::ToQColor() const { return ColorToQColor(color_); }
+
+void TFont::Changed() {
+  if (OnChange) OnChange();
+}

@@ -1,0 +1,58 @@
+// Stands for the component library's font: face, pixel height, style, colour
+// and character set, with the point size worked out from the screen's ppi.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;
+
+inline constexpr int DEFAULT_CHARSET = 1;
+
+class TFont {
+ public:
+  TFont();
+
+  QString Name() const { return name_; }
+  // Cut to 31 characters; an empty face changes nothing.
+  void SetName(const QString& name);
+  std::int32_t Height() const { return height_; }
+  void SetHeight(std::int32_t height);
+  std::int32_t Size() const;
+  void SetSize(std::int32_t size);
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles style);
+  std::int32_t Color() const { return color_; }
+  void SetColor(std::int32_t color);
+  int Charset() const { return charset_; }
+  void SetCharset(int charset);
+
+  // Copies face, height, style, colour and character set.
+  void Assign(const TFont& other);
+
+  // What Qt draws: sizes of 0 and below and huge ones are clamped here only.
+  QFont ToQFont() const;
+  QColor ToQColor() const;
+
+  // Raised after every change.
+  std::function<void()> OnChange;
+
+ private:
+  void Changed();
+
+  QString name_ = QStringLiteral("MS Sans Serif");
+  std::int32_t height_ = -11;
+  TFontStyles style_ = 0;
+  std::int32_t color_ = static_cast<std::int32_t>(0xFF000008);  // clWindowText
+  int charset_ = DEFAULT_CHARSET;
+};
+
+// Logical pixels per inch of the primary screen (96 where none is known).
+int PixelsPerInch();
+// The colour a 32-bit colour value shows: 00BBGGRR directly, FF0000nn as the
+// matching palette role, clNone and clDefault as the window text colour.
+QColor ColorToQColor(std::int32_t color);

@@ -1,0 +1,76 @@
+// Stands for the form: a top-level window with the component library's
+// outer geometry (Left, Top, Width, Height include the frame), client size,
+// caption, style and border, and the create/show/resize/paint/close events.
+#pragma once
+
+#include <QMargins>
+#include <QWidget>
+#include <functional>
+
+#include "TCanvas.h"
+#include "TControl.h"
+#include "TFont.h"
+
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TFormBorderStyle { bsSizeable, bsNone };
+
+class TForm : public QWidget, public TAligning {
+ public:
+  TForm();
+
+  QString Caption() const { return windowTitle(); }
+  void SetCaption(const QString& caption);
+
+  // Outer place and size in screen pixels.
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetLeft(int left);
+  void SetTop(int top);
+  int ClientWidth() const { return width(); }
+  int ClientHeight() const { return height(); }
+  void SetClientWidth(int width);
+  void SetClientHeight(int height);
+
+  // Changed in place on a mapped window: the outer rectangle, the contents
+  // and the focus stay.
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle style);
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle style);
+
+  TFont Font;      // the window font; children without a font of their own show it
+  TCanvas Canvas;  // its font follows Font
+
+  // Raises OnResize, as a size change does.
+  void Resize();
+
+  std::function<void()> OnShow;
+  std::function<void()> OnResize;
+  std::function<void()> OnPaint;
+  // A failure keeps the window open.
+  std::function<void()> OnClose;
+
+  void Realign() override;
+
+  // The frame the window manager gives this window (none without a border).
+  QMargins FrameExtents() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  void ApplyWindowFlags();
+  void LearnFrameExtents();
+
+  TFormStyle formStyle_ = fsNormal;
+  TFormBorderStyle borderStyle_ = bsSizeable;
+  QMargins knownFrame_;
+  bool frameKnown_ = false;
+  bool frameRequested_ = false;
+};

@@ -1,0 +1,40 @@
+// Stands for the multi-line edit: word wrap, a vertical scroll bar only, a
+// lowered bevel of its own, and its text handed over as bytes with CR LF breaks.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "TControl.h"
+
+// The editor refused a text (too long for it).
+class EMemoCapacity : public std::runtime_error {
+ public:
+  EMemoCapacity() : std::runtime_error("Text exceeds memo capacity") {}
+};
+
+class TMemo;
+
+class TMemoLines {
+ public:
+  explicit TMemoLines(TMemo& owner) : owner_(owner) {}
+  std::string Text() const;
+  // Throws EMemoCapacity for a text the editor cannot hold.
+  void SetText(std::string_view bytes);
+  void Clear();
+  int Count() const;
+
+ private:
+  TMemo& owner_;
+};
+
+class TMemo : public TControl<QPlainTextEdit> {
+ public:
+  explicit TMemo(QWidget* parent);
+  TMemoLines Lines{*this};
+
+ protected:
+  void FontChanged() override;
+};

@@ -1,0 +1,109 @@
+#include "TPanel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "TApplication.h"
+
+TPanel::TPanel(QWidget* parent) : TControl<QWidget>(parent) {
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
+  // Moves arrive without a button held too, so a drag can be tested live.
+  setMouseTracking(true);
+}
+
+void TPanel::SetBevelOuter(TBevelCut bevel) {
+  if (bevel == bevelOuter_) return;
+  bevelOuter_ = bevel;
+  Realign();
+  update();
+}
+
+void TPanel::SetBevelWidth(int width) {
+  bevelWidth_ = std::max(1, width);
+  Realign();
+  update();
+}
+
+void TPanel::SetCaption(const QString& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  update();
+}
+
+QRect TPanel::ClientArea() const {
+  const int inset = bevelOuter_ == bvNone ? 0 : bevelWidth_;
+  return rect().adjusted(inset, inset, -inset, -inset);
+}
+
+void TPanel::Realign() {
+  if (realigning_) return;
+  realigning_ = true;
+  QRect area = ClientArea();
+  // Bottom-aligned children first, then the client-aligned one takes the rest.
+  for (QObject* object : children()) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || AlignOf(widget) != alBottom) continue;
+    // The bar keeps its own height even when the window is too small for it.
+    const int h = widget->height();
+    widget->setGeometry(area.left(), area.bottom() + 1 - h, std::max(0, area.width()), h);
+    // A hidden window gets its resize events late; lay the child out now.
+    if (auto* aligning = dynamic_cast<TAligning*>(widget)) aligning->Realign();
+    area.setBottom(area.bottom() - h);
+  }
+  for (QObject* object : children()) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || AlignOf(widget) != alClient) continue;
+    widget->setGeometry(area.left(), area.top(), std::max(0, area.width()), std::max(0, area.height()));
+    if (auto* aligning = dynamic_cast<TAligning*>(widget)) aligning->Realign();
+  }
+  realigning_ = false;
+}
+
+void TPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (bevelOuter_ != bvNone) {
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    const QColor topLeft = bevelOuter_ == bvRaised ? light : dark;
+    const QColor bottomRight = bevelOuter_ == bvRaised ? dark : light;
+    for (int i = 0; i < bevelWidth_; ++i) {
+      const QRect r = rect().adjusted(i, i, -i - 1, -i - 1);
+      p.setPen(topLeft);
+      p.drawLine(r.topLeft(), r.topRight());
+      p.drawLine(r.topLeft(), r.bottomLeft());
+      p.setPen(bottomRight);
+      p.drawLine(r.bottomLeft(), r.bottomRight());
+      p.drawLine(r.topRight(), r.bottomRight());
+    }
+  }
+  if (!caption_.isEmpty()) {
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.drawText(ClientArea(), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+  }
+}
+
+void TPanel::resizeEvent(QResizeEvent*) { Realign(); }
+
+void TPanel::mousePressEvent(QMouseEvent* event) {
+  // Qt grabs the mouse for the pressed widget until release: the capture.
+  const QPoint pos = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) leftPressed_ = true;
+  if (OnMouseDown) TApplication::Dispatch([&] { OnMouseDown(event->button(), pos.x(), pos.y()); });
+}
+
+void TPanel::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (OnMouseMove) TApplication::Dispatch([&] { OnMouseMove(pos.x(), pos.y()); });
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = leftPressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) leftPressed_ = false;
+  if (click && OnClick) TApplication::Dispatch(OnClick);
+}
+
+void TPanel::mouseDoubleClickEvent(QMouseEvent*) {
+  // The second press of a double click is no click: a fast double click flips a switch once.
+}

@@ -1,0 +1,47 @@
+// Stands for the panel: a bevelled area with a centred caption that lays out
+// its aligned children inside the bevel.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "TControl.h"
+
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+
+class TPanel : public TControl<QWidget>, public TAligning {
+ public:
+  explicit TPanel(QWidget* parent);
+
+  TBevelCut BevelOuter() const { return bevelOuter_; }
+  void SetBevelOuter(TBevelCut bevel);
+  int BevelWidth() const { return bevelWidth_; }
+  void SetBevelWidth(int width);
+  QString Caption() const { return caption_; }
+  void SetCaption(const QString& caption);
+
+  // The area inside the bevel, where aligned children go.
+  QRect ClientArea() const;
+  void Realign() override;
+
+  std::function<void()> OnClick;
+  // X, Y in pixels from the panel's top-left corner.
+  std::function<void(Qt::MouseButton button, int x, int y)> OnMouseDown;
+  std::function<void(int x, int y)> OnMouseMove;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void FontChanged() override { update(); }
+
+ private:
+  TBevelCut bevelOuter_ = bvRaised;
+  int bevelWidth_ = 1;
+  QString caption_;
+  bool leftPressed_ = false;
+  bool realigning_ = false;
+};

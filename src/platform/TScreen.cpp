@@ -1,0 +1,23 @@
+#include "TScreen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "x11_support.h"
+
+namespace Screen {
+int Width() {
+  auto* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : 0;
+}
+int Height() {
+  auto* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().height() : 0;
+}
+}  // namespace Screen
+
+bool LeftMouseButtonDown() {
+  // The server's state, not the one recorded with a queued event.
+  if (auto down = X11LeftButtonDown()) return *down;
+  return QGuiApplication::mouseButtons() & Qt::LeftButton;
+}

@@ -1,0 +1,10 @@
+// Stands for the screen object and the live mouse state.
+#pragma once
+
+namespace Screen {
+int Width();   // the primary screen's size in pixels
+int Height();
+}  // namespace Screen
+
+// Whether the left mouse button is down at this moment (not when an event was queued).
+bool LeftMouseButtonDown();

@@ -1,0 +1,90 @@
+// Stands for the multi-line tab control: a strip of fixed-width tabs that wraps
+// into rows, with one page widget below them.
+#pragma once
+
+#include <QMargins>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QPainter;
+class TTabControl;
+
+// The caption list; adding or deleting never raises OnChange.
+class TTabStrings {
+ public:
+  explicit TTabStrings(TTabControl& owner) : owner_(owner) {}
+  int Count() const;
+  void Add(const QString& caption);
+  // The tabs before index keep their indexes, and the selection of one of them stays.
+  void Delete(int index);
+  QString operator[](int index) const;
+
+ private:
+  TTabControl& owner_;
+};
+
+class TTabControl : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TTabControl(QWidget* parent = nullptr);
+
+  TTabStrings Tabs{*this};
+
+  // -1 when no tab is selected. Setting it selects and shows that tab and
+  // raises nothing; an index outside the tabs selects none.
+  int TabIndex() const { return tabIndex_; }
+  void SetTabIndex(int index);
+
+  // Both are kept within 0..4096, so any value draws without overflow.
+  int TabHeight() const { return tabHeight_; }
+  void SetTabHeight(int height);
+  int TabWidth() const { return tabWidth_; }
+  void SetTabWidth(int width);
+  bool MultiLine() const { return true; }
+
+  // Raised only when the user selects another tab (mouse, or arrow keys while
+  // the strip has the focus), after the selection has changed.
+  std::function<void()> OnChange;
+
+  // The page (the editor) fills the area below the tab rows, inside margins.
+  void SetPage(QWidget* page, QMargins margins);
+  // The area below the tab rows, in this widget's coordinates.
+  QRect DisplayRect() const;
+  int RowCount() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  friend class TTabStrings;
+  struct TabPlace {
+    int row;  // 0 = the row next to the page
+    QRect rect;
+  };
+  TabPlace PlaceOf(int index) const;
+  QRect TabRect(int index) const;
+  int TabsPerRow() const;
+  int LayoutTabWidth() const;
+  int SelectedRow() const;
+  int TabAt(QPoint pos) const;
+  void DrawTab(QPainter& painter, int index, int row) const;
+  void DrawFrame(QPainter& painter) const;
+  void UserSelect(int index);
+  void Relayout();
+
+  QStringList captions_;
+  int tabIndex_ = -1;
+  int tabHeight_ = 12;
+  int tabWidth_ = 24;
+  QPointer<QWidget> page_;
+  QMargins pageMargins_;
+};

@@ -1,0 +1,131 @@
+#include "memo_text.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr char32_t kEscapeBase = 0x10FF00;
+
+bool NeedsEscape(char32_t c) {
+  return c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || (c >= kEscapeBase && c <= kEscapeBase + 0xFF);
+}
+
+void AppendCodePoint(char16_t*& out, char32_t c) {
+  if (c < 0x10000) {
+    *out++ = static_cast<char16_t>(c);
+  } else {
+    c -= 0x10000;
+    *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  }
+}
+
+// Length of the valid UTF-8 sequence at p (1 to 4) with its code point, or 0.
+int DecodeUtf8(const unsigned char* p, const unsigned char* end, char32_t& c) {
+  const unsigned char b0 = p[0];
+  if (b0 < 0xC2) return 0;
+  int n;
+  char32_t min;
+  if (b0 < 0xE0) { n = 2; c = b0 & 0x1F; min = 0x80; }
+  else if (b0 < 0xF0) { n = 3; c = b0 & 0x0F; min = 0x800; }
+  else if (b0 < 0xF5) { n = 4; c = b0 & 0x07; min = 0x10000; }
+  else return 0;
+  if (end - p < n) return 0;
+  for (int i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return n;
+}
+
+}  // namespace
+
+QString MemoTextFromBytes(std::string_view bytes) {
+  // Never longer in UTF-16 units than in bytes, except escapes (2 units for 1 byte).
+  QString text(static_cast<qsizetype>(bytes.size()) * 2, Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+  char16_t* out = begin;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p < end) {
+    const unsigned char b = *p;
+    if (b >= 0x20 || b == '\t' || b == '\n') {
+      if (b < 0x80) {
+        *out++ = b;
+        ++p;
+        continue;
+      }
+      char32_t c;
+      const int n = DecodeUtf8(p, end, c);
+      if (n > 0 && !NeedsEscape(c)) {
+        AppendCodePoint(out, c);
+        p += n;
+        continue;
+      }
+      if (n > 0) {  // a character the document would alter: keep its bytes
+        for (int i = 0; i < n; ++i) AppendCodePoint(out, kEscapeBase + p[i]);
+        p += n;
+        continue;
+      }
+      AppendCodePoint(out, kEscapeBase + b);
+      ++p;
+      continue;
+    }
+    if (b == '\r' && p + 1 < end && p[1] == '\n') {
+      *out++ = u'\n';
+      p += 2;
+      continue;
+    }
+    if (b == '\r' || b == 0) {
+      AppendCodePoint(out, kEscapeBase + b);
+    } else {
+      *out++ = b;
+    }
+    ++p;
+  }
+  text.truncate(out - begin);
+  return text;
+}
+
+std::string MemoBytesFromText(const QString& text) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(text.size()) + static_cast<std::size_t>(text.size()) / 8);
+  const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = p + text.size();
+  while (p < end) {
+    char32_t c = *p++;
+    if (c < 0x80) {
+      if (c == u'\n') bytes += "\r\n";
+      else bytes += static_cast<char>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+      if (c >= kEscapeBase) {
+        bytes += static_cast<char>(c - kEscapeBase);
+        continue;
+      }
+    } else if (c == 0x2029) {
+      bytes += "\r\n";
+      continue;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // a lone surrogate has no bytes of its own
+    }
+    if (c < 0x800) {
+      bytes += static_cast<char>(0xC0 | (c >> 6));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      bytes += static_cast<char>(0xE0 | (c >> 12));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xF0 | (c >> 18));
+      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return bytes;
+}

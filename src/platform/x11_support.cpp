@@ -1,0 +1,165 @@
+#include "x11_support.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+#include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+Display* XDisplay() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->display() : nullptr;
+}
+
+// Whether the window manager says it answers frame-extent requests.
+bool WmSupports(Display* dpy, Atom feature) {
+  const Atom supported = XInternAtom(dpy, "_NET_SUPPORTED", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), supported, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == feature;
+    XFree(data);
+  }
+  return found;
+}
+
+std::optional<QMargins> ReadFrameExtents(Display* dpy, Window window) {
+  const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<QMargins> result;
+  if (XGetWindowProperty(dpy, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    if (count == 4 && format == 32) {
+      const auto* v = reinterpret_cast<const long*>(data);
+      result = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                        static_cast<int>(v[3]));
+    }
+    XFree(data);
+  }
+  return result;
+}
+
+}  // namespace
+
+bool X11Available() { return XDisplay() != nullptr; }
+
+std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs) {
+  Display* dpy = XDisplay();
+  if (!dpy) return std::nullopt;
+  const Atom request = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+  if (!WmSupports(dpy, request)) return std::nullopt;
+  const Window win = static_cast<Window>(window->winId());
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = win;
+  ev.xclient.message_type = request;
+  ev.xclient.format = 32;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    XSync(dpy, False);
+    if (auto extents = ReadFrameExtents(dpy, win)) return extents;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+std::optional<bool> X11LeftButtonDown() {
+  Display* dpy = XDisplay();
+  if (!dpy) return std::nullopt;
+  Window root, child;
+  int rx, ry, wx, wy;
+  unsigned int mask = 0;
+  if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
+  return (mask & Button1Mask) != 0;
+}
+
+X11ScreenDraw::X11ScreenDraw() {
+  Display* dpy = XDisplay();
+  if (!dpy) return;
+  const int screen = DefaultScreen(dpy);
+  XftDraw* draw = XftDrawCreate(dpy, RootWindow(dpy, screen), DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
+  if (!draw) return;
+  // Without this the root window's children (every window) would clip the text away.
+  XftDrawSetSubwindowMode(draw, IncludeInferiors);
+  display_ = dpy;
+  draw_ = draw;
+}
+
+X11ScreenDraw::~X11ScreenDraw() {
+  auto* dpy = static_cast<Display*>(display_);
+  if (font_) XftFontClose(dpy, static_cast<XftFont*>(font_));
+  if (draw_) XftDrawDestroy(static_cast<XftDraw*>(draw_));
+  if (dpy) XFlush(dpy);
+}
+
+bool X11ScreenDraw::SetFont(const QString& face, int points, bool bold, bool italic) {
+  if (!draw_) return false;
+  auto* dpy = static_cast<Display*>(display_);
+  if (font_) {
+    XftFontClose(dpy, static_cast<XftFont*>(font_));
+    font_ = nullptr;
+  }
+  // Family names may hold characters that fontconfig patterns treat specially.
+  QString family = face;
+  family.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+      .replace(QLatin1Char('-'), QLatin1String("\\-"))
+      .replace(QLatin1Char(':'), QLatin1String("\\:"))
+      .replace(QLatin1Char(','), QLatin1String("\\,"));
+  const QString pattern = QStringLiteral("%1:size=%2:dpi=96%3%4")
+                              .arg(family)
+                              .arg(std::clamp(points, 1, 500))
+                              .arg(bold ? QStringLiteral(":bold") : QString())
+                              .arg(italic ? QStringLiteral(":italic") : QString());
+  font_ = XftFontOpenName(dpy, DefaultScreen(dpy), pattern.toUtf8().constData());
+  return font_ != nullptr;
+}
+
+int X11ScreenDraw::TextWidth(const QString& text) const {
+  if (!font_) return 0;
+  const QByteArray utf8 = text.toUtf8();
+  XGlyphInfo info{};
+  XftTextExtentsUtf8(static_cast<Display*>(display_), static_cast<XftFont*>(font_),
+                     reinterpret_cast<const FcChar8*>(utf8.constData()), utf8.size(), &info);
+  return info.xOff;
+}
+
+int X11ScreenDraw::TextHeight() const {
+  if (!font_) return 0;
+  const auto* f = static_cast<XftFont*>(font_);
+  return f->ascent + f->descent;
+}
+
+void X11ScreenDraw::TextOut(int x, int y, const QString& text, unsigned rgb) {
+  if (!draw_ || !font_) return;
+  auto* dpy = static_cast<Display*>(display_);
+  const int screen = DefaultScreen(dpy);
+  XRenderColor rc{static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257),
+                  static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257), static_cast<unsigned short>((rgb & 0xFF) * 257),
+                  0xFFFF};
+  XftColor color;
+  if (!XftColorAllocValue(dpy, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen), &rc, &color)) return;
+  const QByteArray utf8 = text.toUtf8();
+  auto* font = static_cast<XftFont*>(font_);
+  XftDrawStringUtf8(static_cast<XftDraw*>(draw_), &color, font, x, y + font->ascent,
+                    reinterpret_cast<const FcChar8*>(utf8.constData()), utf8.size());
+  XftColorFree(dpy, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen), &color);
+}

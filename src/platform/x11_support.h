@@ -1,0 +1,42 @@
+// The few things only the X11 window system can tell or do for us. Every
+// function is harmless where no X11 display is in use.
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+bool X11Available();
+
+// Asks the window manager which frame it would give the (not yet mapped)
+// window, waiting at most timeoutMs for the answer.
+std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs);
+
+// The left button's live state from the server; nullopt without X11.
+std::optional<bool> X11LeftButtonDown();
+
+// Text drawn straight onto the screen, over every window (the window
+// manager's title bars included), with fonts opened at 96 dpi.
+class X11ScreenDraw {
+ public:
+  X11ScreenDraw();  // no surface where X11 is missing
+  ~X11ScreenDraw();
+  X11ScreenDraw(const X11ScreenDraw&) = delete;
+  X11ScreenDraw& operator=(const X11ScreenDraw&) = delete;
+
+  bool Ok() const { return draw_ != nullptr; }
+  // Selects the font for the calls below; false when it cannot be opened.
+  bool SetFont(const QString& face, int points, bool bold, bool italic);
+  int TextWidth(const QString& text) const;
+  int TextHeight() const;
+  void TextOut(int x, int y, const QString& text, unsigned rgb);
+
+ private:
+  void* display_ = nullptr;
+  void* draw_ = nullptr;
+  void* font_ = nullptr;
+};

@@ -1,0 +1,42 @@
+#include "title_lettering.h"
+
+namespace {
+// One character at a time, keeping surrogate pairs together.
+std::vector<QString> Characters(const QString& text) {
+  std::vector<QString> out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size()) {
+      out.push_back(text.mid(i, 2));
+      ++i;
+    } else {
+      out.push_back(text.mid(i, 1));
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<Letter> LayOutTitleLettering(int left, int top, int width, int height, int clientHeight,
+                                         const QString& word, const QString& credit, const LetteringMeasures& m) {
+  std::vector<Letter> letters;
+  // Centred in the band of title bar and frame that starts at the window's top.
+  const int y = (height - clientHeight - m.wordHeight) / 2 + top;
+  int x = left + 32;
+  for (const QString& ch : Characters(word)) {
+    if (x >= left + width - 64) break;
+    letters.push_back({LetterFont::Word, true, x + 1, y + 1, ch});
+    letters.push_back({LetterFont::Word, false, x, y, ch});
+    x += m.width(LetterFont::Word, ch);
+  }
+  const std::vector<QString> creditChars = Characters(credit);
+  if (creditChars.empty()) return letters;
+  x += 32;
+  letters.push_back({LetterFont::CreditFirst, false, x, y, creditChars.front()});
+  x += 8;
+  for (std::size_t i = 1; i < creditChars.size(); ++i) {
+    if (x >= left + width - 128) break;
+    letters.push_back({LetterFont::Credit, false, x, y + 2, creditChars[i]});
+    x += m.width(LetterFont::Credit, creditChars[i]);
+  }
+  return letters;
+}
