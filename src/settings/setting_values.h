@@ -36,7 +36,9 @@ extern const std::array<SettingKey, 16> kSettingKeys;
 const SettingKey& KeyInfo(Key key);
 
 // Integer as read: blanks in front, optional sign, decimal in the 32-bit range
-// or "$", "x", "X", "0x", "0X" with up to 8 hex digits (the 32-bit pattern).
+// or "$", "x", "X", "0x", "0X" with up to 8 hex digits (the 32-bit pattern;
+// a minus in front negates it, wrapping). Anything after the number, a blank
+// included, makes the text unreadable.
 std::optional<std::int32_t> ParseSettingInteger(std::string_view text);
 // Integer as written: decimal, "-" in front of a negative value.
 std::string IntegerToText(std::int32_t value);

@@ -1,0 +1,270 @@
+#include "profile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "sheet_files.h"
+
+// Decisions beyond the usual profile rules:
+// - Only the first section of a name counts, for reading and writing alike;
+//   a later section of the same name is left as it is.
+// - Keys match without case, so writing "fontname" over a line "FontName=x"
+//   changes that line's value and keeps its spelling; of two lines that
+//   differ only in case, the first is read and written.
+// - A section header is a line whose first non-blank byte is "[" and that has
+//   a "]" after it; the name runs to the last "]". A "[" line without "]" is
+//   no header (it may be a key line).
+// - Lines before the first header belong to no section.
+// - A UTF-8 byte-order mark at the start of the file is skipped when reading
+//   and kept when writing, so a file saved by such an editor still works.
+// - Other bytes, NUL included, are plain value bytes.
+// - A key line whose value is blank gets the new value after the blanks.
+// - A file that exists but cannot be read is never written: writing it would
+//   lose what it holds.
+
+namespace {
+
+constexpr std::size_t kMaxValueLength = 2047;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimFront(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  return s.substr(i);
+}
+
+std::string_view Trim(std::string_view s) {
+  s = TrimFront(s);
+  std::size_t n = s.size();
+  while (n > 0 && IsBlank(s[n - 1])) --n;
+  return s.substr(0, n);
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+std::string Capped(std::string_view s) { return std::string(s.substr(0, kMaxValueLength)); }
+
+struct Line {
+  std::size_t begin;  // first byte
+  std::size_t end;    // end of the content, before the line break
+  std::size_t next;   // after the line break; equals end when the file ends without one
+};
+
+// Splits at CR LF, lone CR and lone LF; the end of the text ends the last line.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {
+    if (text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+  }
+
+  bool Next(Line& line) {
+    if (pos_ >= text_.size()) return false;
+    line.begin = pos_;
+    std::size_t end = text_.find_first_of("\r\n", pos_);
+    if (end == std::string_view::npos) end = text_.size();
+    line.end = end;
+    std::size_t next = end;
+    if (next < text_.size()) {
+      if (text_[next] == '\r' && next + 1 < text_.size() && text_[next + 1] == '\n')
+        next += 2;
+      else
+        next += 1;
+    }
+    line.next = next;
+    pos_ = next;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+std::optional<std::string_view> SectionName(std::string_view content) {
+  const std::string_view s = TrimFront(content);
+  if (s.empty() || s[0] != '[') return std::nullopt;
+  const std::size_t close = s.rfind(']');
+  if (close == std::string_view::npos || close == 0) return std::nullopt;
+  return Trim(s.substr(1, close - 1));
+}
+
+// The key of a key line: a line with "=" that is no comment. Header lines are
+// told apart by the caller first.
+std::optional<std::string_view> KeyName(std::string_view content) {
+  const std::string_view s = TrimFront(content);
+  if (s.empty() || s[0] == ';') return std::nullopt;
+  const std::size_t eq = s.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return Trim(s.substr(0, eq));
+}
+
+struct Located {
+  bool section = false;
+  Line header{};
+  std::optional<Line> key;  // the first line of the key in the first section
+  Line lastKeyLine{};       // the section's last key line, or its header
+};
+
+// One pass that stops at the key or at the end of the first matching section.
+Located Locate(std::string_view text, std::string_view section, std::string_view key) {
+  Located found;
+  LineReader lines(text);
+  Line line{};
+  while (lines.Next(line)) {
+    const std::string_view content = text.substr(line.begin, line.end - line.begin);
+    if (const auto name = SectionName(content)) {
+      if (found.section) break;
+      if (SameName(*name, section)) {
+        found.section = true;
+        found.header = line;
+        found.lastKeyLine = line;
+      }
+      continue;
+    }
+    if (!found.section) continue;
+    if (const auto name = KeyName(content)) {
+      if (SameName(*name, key)) {
+        found.key = line;
+        break;
+      }
+      found.lastKeyLine = line;
+    }
+  }
+  return found;
+}
+
+// Where the value of a key line lies: after "=" and its blanks, before the
+// trailing blanks.
+struct Span {
+  std::size_t begin;
+  std::size_t end;
+};
+
+Span ValueSpan(std::string_view text, const Line& line) {
+  std::size_t begin = text.find('=', line.begin) + 1;
+  while (begin < line.end && IsBlank(text[begin])) ++begin;
+  std::size_t end = line.end;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return {begin, end};
+}
+
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// 0 or errno. Only regular files are read, so a FIFO or device in the file's
+// place can neither block nor feed us endless bytes.
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    return err;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  }
+  bytes.clear();
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      close(fd);
+      return err;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return 0;
+}
+
+// Creates the missing folders above path. Folders we create are 0700: the
+// settings are the user's own business.
+bool MakeParentFolders(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  const std::string folder = path.substr(0, slash);
+  struct stat st {};
+  if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  for (std::size_t pos = 1;;) {
+    const std::size_t next = folder.find('/', pos);
+    const std::string prefix = folder.substr(0, next);
+    if (prefix.back() != '/' && mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (next == std::string::npos) break;
+    pos = next + 1;
+  }
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view def, const std::string& path) {
+  std::string text;
+  if (ReadWholeFile(path, text) != 0) return Capped(def);
+  const Located found = Locate(text, section, key);
+  if (!found.key) return Capped(def);
+  const Span span = ValueSpan(text, *found.key);
+  return Capped(Unquoted(std::string_view(text).substr(span.begin, span.end - span.begin)));
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& path) {
+  std::string text;
+  const int err = ReadWholeFile(path, text);
+  if (err == ENOENT)
+    text.clear();
+  else if (err != 0)
+    return false;
+
+  const Located found = Locate(text, section, key);
+  std::string updated;
+  if (found.key) {
+    const Span span = ValueSpan(text, *found.key);
+    updated.reserve(text.size() - (span.end - span.begin) + value.size());
+    updated.append(text, 0, span.begin).append(value).append(text, span.end);
+  } else {
+    std::string added;
+    std::size_t at;
+    if (found.section) {
+      at = found.lastKeyLine.next;
+      // The line we follow is the file's last and has no break yet.
+      if (found.lastKeyLine.next == found.lastKeyLine.end) added = "\r\n";
+    } else {
+      at = text.size();
+      const bool onlyMark = text == kByteOrderMark;
+      if (!text.empty() && !onlyMark && text.back() != '\r' && text.back() != '\n') added = "\r\n";
+      added.append("[").append(section).append("]\r\n");
+    }
+    added.append(key).append("=").append(value).append("\r\n");
+    updated.reserve(text.size() + added.size());
+    updated.append(text, 0, at).append(added).append(text, at);
+  }
+
+  if (!MakeParentFolders(path)) return false;
+  bool shortWrite = false;
+  return ReplaceFileContents(path, updated, shortWrite) == 0 && !shortWrite;
+}

@@ -1,0 +1,193 @@
+#include "setting_values.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr TColor Pattern(std::uint32_t bits) { return static_cast<TColor>(bits); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Only A to Z fold: other bytes (UTF-8 included) must match exactly.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+constexpr std::array<SettingKey, 16> kSettingKeys{{
+    {"fontname", KeyType::Text, "arial", 0},
+    {"fontsize", KeyType::Integer, "", 7},
+    {"fontcolor", KeyType::Colour, "clblack", 0},
+    {"fontstyle", KeyType::FontStyle, "", 0},
+    {"ontop", KeyType::Switch, "", 0},
+    {"title", KeyType::Switch, "", 1},
+    {"keep", KeyType::Switch, "", 1},
+    {"width", KeyType::Integer, "", 320},
+    {"height", KeyType::Integer, "", 160},
+    // The real defaults of left and top centre the window; the caller works
+    // them out from the screen and passes them in.
+    {"left", KeyType::Integer, "", 0},
+    {"top", KeyType::Integer, "", 0},
+    {"font", KeyType::Integer, "", 7},
+    {"tabcount", KeyType::Integer, "", 0},
+    {"tabnum", KeyType::Integer, "", 0},
+    {"indir", KeyType::Text, "", 0},
+    {"outdir", KeyType::Text, "", 0},
+}};
+
+// KeyInfo indexes the table by the enum, so both must list the keys alike.
+static_assert(kSettingKeys[static_cast<std::size_t>(Key::fontname)].name == "fontname");
+static_assert(kSettingKeys[static_cast<std::size_t>(Key::fontcolor)].name == "fontcolor");
+static_assert(kSettingKeys[static_cast<std::size_t>(Key::left)].name == "left");
+static_assert(kSettingKeys[static_cast<std::size_t>(Key::tabnum)].name == "tabnum");
+static_assert(kSettingKeys[static_cast<std::size_t>(Key::outdir)].name == "outdir");
+
+const SettingKey& KeyInfo(Key key) { return kSettingKeys.at(static_cast<std::size_t>(key)); }
+
+std::optional<std::int32_t> ParseSettingInteger(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const std::string_view rest = text.substr(i);
+
+  std::size_t prefix = 0;
+  if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X'))
+    prefix = 1;
+  else if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
+    prefix = 2;
+
+  if (prefix != 0) {
+    const std::string_view digits = rest.substr(prefix);
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    std::uint32_t bits = 0;
+    for (char c : digits) {
+      const int d = HexDigit(c);
+      if (d < 0) return std::nullopt;
+      bits = (bits << 4) | static_cast<std::uint32_t>(d);
+    }
+    // A minus negates the 32-bit pattern, wrapping as the original's StrToInt did.
+    if (negative) bits = 0u - bits;
+    return static_cast<std::int32_t>(bits);
+  }
+
+  if (rest.empty()) return std::nullopt;
+  constexpr std::int64_t kMaxMagnitude = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  std::int64_t magnitude = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') return std::nullopt;
+    magnitude = magnitude * 10 + (c - '0');
+    // Already out of range whatever follows; stopping keeps long texts cheap.
+    if (magnitude > kMaxMagnitude) return std::nullopt;
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+std::string IntegerToText(std::int32_t value) { return std::to_string(value); }
+
+constexpr std::array<NamedColor, 52> kNamedColors{{
+    {"clBlack", Pattern(0x00000000)},
+    {"clMaroon", Pattern(0x00000080)},
+    {"clGreen", Pattern(0x00008000)},
+    {"clOlive", Pattern(0x00008080)},
+    {"clNavy", Pattern(0x00800000)},
+    {"clPurple", Pattern(0x00800080)},
+    {"clTeal", Pattern(0x00808000)},
+    {"clGray", Pattern(0x00808080)},
+    {"clSilver", Pattern(0x00C0C0C0)},
+    {"clRed", Pattern(0x000000FF)},
+    {"clLime", Pattern(0x0000FF00)},
+    {"clYellow", Pattern(0x0000FFFF)},
+    {"clBlue", Pattern(0x00FF0000)},
+    {"clFuchsia", Pattern(0x00FF00FF)},
+    {"clAqua", Pattern(0x00FFFF00)},
+    {"clWhite", Pattern(0x00FFFFFF)},
+    {"clMoneyGreen", Pattern(0x00C0DCC0)},
+    {"clSkyBlue", Pattern(0x00F0CAA6)},
+    {"clCream", Pattern(0x00F0FBFF)},
+    {"clMedGray", Pattern(0x00A4A0A0)},
+    {"clActiveBorder", Pattern(0xFF00000A)},
+    {"clActiveCaption", Pattern(0xFF000002)},
+    {"clAppWorkSpace", Pattern(0xFF00000C)},
+    {"clBackground", Pattern(0xFF000001)},
+    {"clBtnFace", Pattern(0xFF00000F)},
+    {"clBtnHighlight", Pattern(0xFF000014)},
+    {"clBtnShadow", Pattern(0xFF000010)},
+    {"clBtnText", Pattern(0xFF000012)},
+    {"clCaptionText", Pattern(0xFF000009)},
+    {"clDefault", Pattern(0x20000000)},
+    {"clGradientActiveCaption", Pattern(0xFF00001B)},
+    {"clGradientInactiveCaption", Pattern(0xFF00001C)},
+    {"clGrayText", Pattern(0xFF000011)},
+    {"clHighlight", Pattern(0xFF00000D)},
+    {"clHighlightText", Pattern(0xFF00000E)},
+    {"clHotLight", Pattern(0xFF00001A)},
+    {"clInactiveBorder", Pattern(0xFF00000B)},
+    {"clInactiveCaption", Pattern(0xFF000003)},
+    {"clInactiveCaptionText", Pattern(0xFF000013)},
+    {"clInfoBk", Pattern(0xFF000018)},
+    {"clInfoText", Pattern(0xFF000017)},
+    {"clMenu", Pattern(0xFF000004)},
+    {"clMenuBar", Pattern(0xFF00001E)},
+    {"clMenuHighlight", Pattern(0xFF00001D)},
+    {"clMenuText", Pattern(0xFF000007)},
+    {"clNone", Pattern(0x1FFFFFFF)},
+    {"clScrollBar", Pattern(0xFF000000)},
+    {"cl3DDkShadow", Pattern(0xFF000015)},
+    {"cl3DLight", Pattern(0xFF000016)},
+    {"clWindow", Pattern(0xFF000005)},
+    {"clWindowFrame", Pattern(0xFF000006)},
+    {"clWindowText", Pattern(0xFF000008)},
+}};
+
+constexpr bool TableHolds(std::string_view name, TColor value) {
+  for (const NamedColor& named : kNamedColors)
+    if (named.name == name) return named.value == value;
+  return false;
+}
+// The named constants of the header must agree with the table.
+static_assert(TableHolds("clBlack", clBlack) && TableHolds("clRed", clRed) &&
+              TableHolds("clWindowText", clWindowText) && TableHolds("clBtnFace", clBtnFace) &&
+              TableHolds("clBtnHighlight", clBtnHighlight) && TableHolds("clNone", clNone) &&
+              TableHolds("clDefault", clDefault));
+
+std::string ColorToText(TColor color) {
+  for (const NamedColor& named : kNamedColors)
+    if (named.value == color) return std::string(named.name);
+  char text[10];
+  std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(static_cast<std::uint32_t>(color)));
+  return text;
+}
+
+TColor TextToColor(std::string_view text) {
+  for (const NamedColor& named : kNamedColors)
+    if (EqualsIgnoringAsciiCase(text, named.name)) return named.value;
+  if (const auto value = ParseSettingInteger(text)) return *value;
+  throw ESettingsError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+int StyleToCode(bool bold, bool italic) { return (bold ? 1 : 0) + (italic ? 2 : 0); }
+
+std::optional<BoldItalic> CodeToStyle(std::int32_t code) {
+  if (code < 0 || code > 3) return std::nullopt;
+  return BoldItalic{(code & 1) != 0, (code & 2) != 0};
+}

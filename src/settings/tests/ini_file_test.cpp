@@ -1,0 +1,198 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "TIniFile.h"
+#include "settings_test_support.h"
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  std::filesystem::path Ini() const { return config_ / "pindoble" / "control.ini"; }
+
+  std::filesystem::path config_ = FreshFolder();
+  ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.string()};
+};
+
+TEST(SettingsFolder, FollowsXdgConfigHomeElseHome) {
+  struct Row {
+    std::optional<std::string> xdg;
+    std::string home;
+    std::string expected;
+  };
+  const std::vector<Row> rows = {
+      {"/x/cfg", "/h", "/x/cfg/pindoble/"},
+      {"/x/cfg/", "/h", "/x/cfg/pindoble/"},
+      {"/", "/h", "/pindoble/"},
+      {"cfg", "/h", "/h/.config/pindoble/"},  // relative: not valid, ignored
+      {"./cfg", "/h", "/h/.config/pindoble/"},
+      {"", "/h", "/h/.config/pindoble/"},
+      {std::nullopt, "/h", "/h/.config/pindoble/"},
+      {std::nullopt, "/h/", "/h/.config/pindoble/"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.xdg.value_or("(unset)") + " " + row.home);
+    ScopedEnv xdg("XDG_CONFIG_HOME", row.xdg);
+    ScopedEnv home("HOME", row.home);
+    EXPECT_EQ(SettingsFolder(), row.expected);
+  }
+}
+
+TEST(SettingsFolder, WithoutHomeUsesTheAccountsHome) {
+  const passwd* pw = getpwuid(getuid());
+  if (pw == nullptr || pw->pw_dir == nullptr) GTEST_SKIP() << "no account entry";
+  std::string expected = pw->pw_dir;
+  if (expected.empty() || expected.back() != '/') expected += '/';
+  expected += ".config/pindoble/";
+  ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+  for (const std::optional<std::string>& home : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ScopedEnv homeEnv("HOME", home);
+    EXPECT_EQ(SettingsFolder(), expected);
+  }
+}
+
+TEST_F(IniFileTest, CreateBindsTheNameAndTouchesNoFile) {
+  const TIniFile ini{std::string(kSettingsFileName)};
+  EXPECT_EQ(ini.FileName(), "control.ini");
+  EXPECT_EQ(ini.Path(), Ini().string());
+  EXPECT_FALSE(std::filesystem::exists(config_ / "pindoble"));
+}
+
+TEST_F(IniFileTest, FirstStartReadsEveryDefaultAndCreatesNothing) {
+  const TIniFile ini("control.ini");
+  for (const auto& [key, text] : std::vector<std::pair<Key, std::string>>{
+           {Key::fontname, "arial"}, {Key::fontcolor, "clblack"}, {Key::indir, ""}, {Key::outdir, ""}}) {
+    SCOPED_TRACE(KeyInfo(key).name);
+    EXPECT_EQ(ini.ReadText(key), text);
+  }
+  for (const auto& [key, value] : std::vector<std::pair<Key, std::int32_t>>{
+           {Key::fontsize, 7}, {Key::fontstyle, 0}, {Key::ontop, 0}, {Key::title, 1}, {Key::keep, 1},
+           {Key::width, 320}, {Key::height, 160}, {Key::font, 7}, {Key::tabcount, 0}, {Key::tabnum, 0}}) {
+    SCOPED_TRACE(KeyInfo(key).name);
+    EXPECT_EQ(ini.ReadInteger(key), value);
+  }
+  EXPECT_EQ(ini.ReadInteger(Key::left, 452), 452);
+  EXPECT_EQ(ini.ReadInteger(Key::top, -3), -3);
+  EXPECT_FALSE(std::filesystem::exists(config_ / "pindoble"));
+}
+
+TEST_F(IniFileTest, IntegersReadByTheRuleElseTheDefault) {
+  struct Row {
+    std::string line;
+    Key key;
+    std::int32_t expected;
+  };
+  const std::vector<Row> rows = {
+      {"keep= 1", Key::keep, 1},          {"keep=' 1'", Key::keep, 1},   {"keep=0x1", Key::keep, 1},
+      {"title=word", Key::title, 1},      {"ontop=2", Key::ontop, 2},    {"fontsize=", Key::fontsize, 7},
+      {"width=$141", Key::width, 321},    {"left=-15", Key::left, -15},  {"top=1 2", Key::top, 0},
+      {"tabnum='1 '", Key::tabnum, 0},    {"height=\"200\"", Key::height, 200},
+      {"font=99999999999", Key::font, 7},
+  };
+  std::filesystem::create_directories(Ini().parent_path());
+  const TIniFile ini("control.ini");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    WriteBytes(Ini(), "[Pindoble]\r\n" + row.line + "\r\n");
+    EXPECT_EQ(ini.ReadInteger(row.key), row.expected);
+    EXPECT_EQ(ini.ReadSettingInteger("PINDOBLE", KeyInfo(row.key).name, row.expected), row.expected);
+  }
+}
+
+// The exit after a first start: fourteen keys, in order, into a new file.
+TEST_F(IniFileTest, ExitWritesTheKeysInOrderIntoANewFile) {
+  TIniFile ini("control.ini");
+  ini.WriteText(Key::fontname, "arial");
+  ini.WriteInteger(Key::fontsize, 7);
+  ini.WriteText(Key::fontcolor, ColorToText(clBlack));
+  ini.WriteInteger(Key::fontstyle, StyleToCode(false, false));
+  ini.WriteInteger(Key::ontop, 0);
+  ini.WriteInteger(Key::title, 1);
+  ini.WriteInteger(Key::keep, 1);
+  ini.WriteInteger(Key::width, 320);
+  ini.WriteInteger(Key::height, 160);
+  ini.WriteInteger(Key::left, 800);
+  ini.WriteInteger(Key::top, -20);
+  ini.WriteInteger(Key::font, 7);
+  ini.WriteInteger(Key::tabcount, 1);
+  ini.WriteInteger(Key::tabnum, 0);
+  EXPECT_EQ(ReadBytes(Ini()),
+            "[pindoble]\r\nfontname=arial\r\nfontsize=7\r\nfontcolor=clBlack\r\nfontstyle=0\r\n"
+            "ontop=0\r\ntitle=1\r\nkeep=1\r\nwidth=320\r\nheight=160\r\nleft=800\r\ntop=-20\r\n"
+            "font=7\r\ntabcount=1\r\ntabnum=0\r\n");
+  EXPECT_EQ(ini.ReadInteger(Key::top, 5), -20);
+  EXPECT_EQ(TextToColor(ini.ReadText(Key::fontcolor)), clBlack);
+}
+
+TEST_F(IniFileTest, WritesReachTheFileAtOnceAndLeaveOtherSections) {
+  std::filesystem::create_directories(Ini().parent_path());
+  WriteBytes(Ini(), "[windows]\r\nload=\r\n[pindoble]\r\nwidth=1\r\n");
+  TIniFile ini("control.ini");
+  ini.WriteSettingInteger("pindoble", "width", 640);
+  EXPECT_EQ(ReadBytes(Ini()), "[windows]\r\nload=\r\n[pindoble]\r\nwidth=640\r\n");
+  ini.WriteSettingText("other", "k", "v");
+  EXPECT_EQ(ReadBytes(Ini()), "[windows]\r\nload=\r\n[pindoble]\r\nwidth=640\r\n[other]\r\nk=v\r\n");
+  EXPECT_EQ(ini.ReadSettingText("other", "k", "d"), "v");
+  EXPECT_EQ(ini.ReadSettingText("windows", "load", "d"), "");
+}
+
+struct FailCase {
+  std::string name;
+  std::string fileName;
+  // Spoils the place of the settings file, given the test's folder.
+  std::function<void(const std::filesystem::path&)> spoil;
+  std::string expected;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<FailCase> kFailCases = {
+    {"ConfigHomeBelowARegularFile", "control.ini",
+     [](const std::filesystem::path& dir) {
+       WriteBytes(dir / "plain", "x");
+       setenv("XDG_CONFIG_HOME", (dir / "plain" / "config").c_str(), 1);
+     },
+     "Unable to write to control.ini"},
+    {"SettingsFolderIsARegularFile", "control.ini",
+     [](const std::filesystem::path& dir) { WriteBytes(dir / "pindoble", "x"); },
+     "Unable to write to control.ini"},
+    {"SettingsFileIsAFolder", "control.ini",
+     [](const std::filesystem::path& dir) { std::filesystem::create_directories(dir / "pindoble" / "control.ini"); },
+     "Unable to write to control.ini"},
+    {"MessageNamesTheFileAsHeld", "other.ini",
+     [](const std::filesystem::path& dir) { std::filesystem::create_directories(dir / "pindoble" / "other.ini"); },
+     "Unable to write to other.ini"},
+};
+
+class IniFileFails : public IniFileTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(IniFileFails, WritesThrowTheMessageAndReadsGiveDefaults) {
+  const FailCase& c = GetParam();
+  c.spoil(config_);
+  TIniFile ini(c.fileName);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    try {
+      if (attempt == 0)
+        ini.WriteText(Key::fontname, "arial");
+      else
+        ini.WriteInteger(Key::width, 320);
+      ADD_FAILURE() << "no failure";
+    } catch (const ESettingsError& e) {
+      EXPECT_EQ(std::string(e.what()), c.expected);
+    }
+  }
+  EXPECT_EQ(ini.ReadInteger(Key::width), 320);
+  EXPECT_EQ(ini.ReadText(Key::fontname), "arial");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, IniFileFails, ::testing::ValuesIn(kFailCases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

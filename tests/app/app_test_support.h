@@ -1,0 +1,138 @@
+// Builds the main window for real under Qt's offscreen platform, in private
+// folders, with every modal box answered by a script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "TApplication.h"
+#include "TDialogs.h"
+#include "TIniFile.h"
+#include "pindoble_d2_main.h"
+#include "private_home.h"
+#include "sheet_files.h"
+
+class ScriptedDialogs : public DialogSeam {
+ public:
+  std::vector<QString> errors;    // texts of the error boxes shown
+  std::vector<QString> messages;  // texts of the plain message boxes
+  std::vector<QString> captions;  // captions of both kinds, in order
+  // Answers for the next file dialogs: a name (typed or chosen) or nullopt for Cancel.
+  std::deque<std::optional<QString>> fileAnswers;
+  std::vector<QString> initialDirs;  // what each file dialog was asked to start in
+  std::vector<QString> startNames;   // the file name each file dialog started from
+  // Answer for the next font dialog: edits the dialog's font, or nullptr for Cancel.
+  std::deque<std::function<void(TFontDialog&)>> fontAnswers;
+
+  void ErrorBox(const QString& caption, const QString& text) override {
+    captions.push_back(caption);
+    errors.push_back(text);
+  }
+  void MessageBox(const QString& caption, const QString& text) override {
+    captions.push_back(caption);
+    messages.push_back(text);
+  }
+  bool ExecuteOpen(TOpenDialog& d) override { return AnswerFile(d); }
+  bool ExecuteSave(TSaveDialog& d) override { return AnswerFile(d); }
+  bool ExecuteFont(TFontDialog& d) override {
+    if (fontAnswers.empty()) ADD_FAILURE() << "unexpected font dialog";
+    if (fontAnswers.empty() || !fontAnswers.front()) {
+      if (!fontAnswers.empty()) fontAnswers.pop_front();
+      return false;
+    }
+    auto answer = fontAnswers.front();
+    fontAnswers.pop_front();
+    answer(d);
+    return true;
+  }
+
+ private:
+  bool AnswerFile(TFileDialog& d) {
+    initialDirs.push_back(d.InitialDir());
+    startNames.push_back(d.FileName);
+    if (fileAnswers.empty()) {
+      ADD_FAILURE() << "unexpected file dialog";
+      return false;
+    }
+    auto answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    if (!answer) return false;
+    d.FileName = *answer;
+    return true;
+  }
+};
+
+inline std::string ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// One test: empty private folders, scripted dialogs, and a window built on demand.
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(PrivateHome::Root() / "config");
+    std::filesystem::remove_all(PrivateHome::Root() / "state");
+    std::filesystem::remove_all(PrivateHome::Root() / "home" / "files");
+    std::filesystem::create_directories(PrivateHome::Root() / "home" / "files");
+    TApplication::SetDialogs(&dialogs);
+  }
+  void TearDown() override {
+    form.reset();
+    TApplication::SetDialogs(nullptr);
+  }
+
+  static std::filesystem::path IniPath() { return SettingsFolder() + "control.ini"; }
+  static std::filesystem::path Sheet(int n) { return SheetPath(n); }
+  static std::filesystem::path Files() { return PrivateHome::Root() / "home" / "files"; }
+  static std::string Ini(const std::string& key) {
+    return GetPrivateProfileStringForTest(key);
+  }
+  static std::string GetPrivateProfileStringForTest(const std::string& key) {
+    TIniFile ini("control.ini");
+    return ini.ReadSettingText("pindoble", key, "<missing>");
+  }
+  // Writes a [pindoble] section with the given key=value lines.
+  static void Settings(const std::string& lines) { WriteBytes(IniPath(), "[pindoble]\r\n" + lines); }
+
+  TForm1& Start() {
+    form = std::make_unique<TForm1>();
+    return *form;
+  }
+  void Show() {
+    form->show();
+    QApplication::processEvents();
+  }
+  // Asks the window to close, as the title bar's close button does.
+  bool Close() { return form->close(); }
+  std::string MemoText() const { return form->Memo1->Lines.Text(); }
+
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TForm1> form;
+};
+
+#define PINDOBLE_APP_TEST_MAIN()                                  \
+  int main(int argc, char** argv) {                               \
+    qputenv("QT_QPA_PLATFORM", "offscreen");                      \
+    QApplication app(argc, argv);                                 \
+    ::testing::InitGoogleTest(&argc, argv);                       \
+    ::testing::AddGlobalTestEnvironment(new PrivateHome);         \
+    return RUN_ALL_TESTS();                                       \
+  }

@@ -1,0 +1,3 @@
+#include "app_test_support.h"
+
+PINDOBLE_APP_TEST_MAIN()

@@ -1,0 +1,346 @@
+// Start and exit of the main window: settings restored and stored, sheets
+// rebuilt, and every way a step can fail.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "app_test_support.h"
+#include "TScreen.h"
+#include "setting_values.h"
+
+namespace {
+
+// The [pindoble] section as key -> value, in file order.
+std::vector<std::pair<std::string, std::string>> SectionLines(const std::string& ini) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::istringstream in(ini);
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') {
+      inside = line == "[pindoble]";
+      continue;
+    }
+    const auto eq = line.find('=');
+    if (inside && eq != std::string::npos) keys.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return keys;
+}
+
+struct FileStamp {
+  ino_t inode;
+  timespec mtime;
+};
+std::map<int, FileStamp> Stamps(std::initializer_list<int> sheets) {
+  std::map<int, FileStamp> stamps;
+  for (int n : sheets) {
+    struct stat st {};
+    if (stat(SheetPath(n).c_str(), &st) == 0) stamps[n] = {st.st_ino, st.st_mtim};
+  }
+  return stamps;
+}
+bool SameStamps(const std::map<int, FileStamp>& a, const std::map<int, FileStamp>& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [n, s] : a) {
+    const auto it = b.find(n);
+    if (it == b.end() || it->second.inode != s.inode || it->second.mtime.tv_sec != s.mtime.tv_sec ||
+        it->second.mtime.tv_nsec != s.mtime.tv_nsec)
+      return false;
+  }
+  return true;
+}
+
+using StartExit = AppTest;
+
+TEST_F(StartExit, FirstStartShowsHelpAndExitWritesTheFourteenKeys) {
+  TForm1& f = Start();
+  EXPECT_EQ(MemoText(), kHelpText);
+  EXPECT_EQ(f.TabControl1->Tabs.Count(), 1);
+  EXPECT_EQ(f.TabControl1->Tabs[0], "0");
+  EXPECT_EQ(f.ClientWidth(), 320);
+  EXPECT_EQ(f.ClientHeight(), 160);
+  const int left = (Screen::Width() - f.Width()) / 2, top = (Screen::Height() - f.Height()) / 2;
+  EXPECT_EQ(f.Left(), left);
+  EXPECT_EQ(f.Top(), top);
+  EXPECT_TRUE(dialogs.errors.empty());
+
+  ASSERT_TRUE(Close());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"fontname", "arial"}, {"fontsize", "7"},   {"fontcolor", "clBlack"},      {"fontstyle", "0"},
+      {"ontop", "0"},        {"title", "1"},      {"keep", "1"},                 {"width", "320"},
+      {"height", "160"},     {"left", std::to_string(left)}, {"top", std::to_string(top)}, {"font", "7"},
+      {"tabcount", "1"},     {"tabnum", "0"}};
+  EXPECT_EQ(SectionLines(ReadBytes(IniPath())), expected);
+  EXPECT_EQ(ReadBytes(Sheet(0)), kHelpText);  // Keep is on: the sheet stays
+}
+
+TEST_F(StartExit, HelpTextLinesAreExact) {
+  const std::string help = kHelpText;
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t at; (at = help.find("\r\n", from)) != std::string::npos; from = at + 2)
+    lines.push_back(help.substr(from, at - from));
+  lines.push_back(help.substr(from));
+  ASSERT_EQ(lines.size(), 45u);
+  EXPECT_EQ(lines[1], "--------");
+  EXPECT_EQ(lines[41], "Notes 2016: ");
+  EXPECT_EQ(lines[35], "+Font & -Font");
+  EXPECT_EQ(lines[44].rfind("- ", 0), 0u);
+  EXPECT_NE(lines[44].find("@example.org"), std::string::npos);
+}
+
+TEST_F(StartExit, KeepRebuildsTabsAndShowsTheRememberedSheetWithoutWriting) {
+  Settings("tabcount=3\r\ntabnum=1\r\n");
+  for (int n = 0; n < 3; ++n) WriteBytes(Sheet(n), "sheet " + std::to_string(n));
+  const auto before = Stamps({0, 1, 2, 3});
+  TForm1& f = Start();
+  EXPECT_EQ(f.TabControl1->Tabs.Count(), 3);
+  EXPECT_EQ(f.TabControl1->TabIndex(), 1);
+  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(MemoText(), "sheet 1");
+  EXPECT_TRUE(SameStamps(before, Stamps({0, 1, 2, 3})));
+}
+
+TEST_F(StartExit, TabCountGivesThatManyTabsAndIsBounded) {
+  const std::pair<const char*, int> cases[] = {{"0", 1},  {"1", 1},          {"-4", 1},
+                                               {"2", 2},  {"5", 5},          {"2000000000", kMaxTabCount},
+                                               {"x", 1}};
+  for (auto [value, tabs] : cases) {
+    Settings(std::string("tabcount=") + value + "\r\n");
+    TForm1& f = Start();
+    ASSERT_EQ(f.TabControl1->Tabs.Count(), tabs) << value;
+    EXPECT_EQ(f.TabControl1->Tabs[tabs - 1], QString::number(tabs - 1)) << value;
+  }
+}
+
+TEST_F(StartExit, KeepOffPurgesAtExitAndNextStartShowsHelp) {
+  Settings("keep=0\r\ntabcount=3\r\ntabnum=2\r\n");
+  WriteBytes(Sheet(2), "two");
+  WriteBytes(Sheet(1000), "beyond the purge");
+  TForm1& f = Start();
+  EXPECT_EQ(f.TabControl1->Tabs.Count(), 1);  // tabcount and tabnum are not read
+  EXPECT_EQ(MemoText(), kHelpText);
+  ASSERT_TRUE(Close());
+  EXPECT_FALSE(std::filesystem::exists(Sheet(0)));
+  EXPECT_FALSE(std::filesystem::exists(Sheet(2)));
+  EXPECT_TRUE(std::filesystem::exists(Sheet(1000)));
+  EXPECT_EQ(Ini("keep"), "0");
+  EXPECT_EQ(Ini("tabcount"), "1");
+}
+
+struct SettingCase {
+  const char* name;
+  const char* lines;
+  std::function<void(TForm1&)> check;
+  std::vector<std::pair<const char*, const char*>> written;
+};
+
+class SettingCases : public AppTest, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(SettingCases, RestoredAndWrittenBack) {
+  const SettingCase& c = GetParam();
+  Settings(c.lines);
+  TForm1& f = Start();
+  EXPECT_TRUE(dialogs.errors.empty());
+  c.check(f);
+  ASSERT_TRUE(Close());
+  for (auto [key, value] : c.written) EXPECT_EQ(Ini(key), value) << key;
+}
+
+bool On(const TPanel* p) { return p->BevelOuter() == bvLowered && p->Font.Style() == fsItalic; }
+bool Off(const TPanel* p) { return p->BevelOuter() == bvRaised && p->Font.Style() == 0; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingCases,
+    ::testing::Values(
+        SettingCase{"OnTop1", "ontop=1\r\n",
+                    [](TForm1& f) { EXPECT_TRUE(On(f.Panel2)); EXPECT_EQ(f.FormStyle(), fsStayOnTop); },
+                    {{"ontop", "1"}}},
+        SettingCase{"OnTop2IsOff", "ontop=2\r\n",
+                    [](TForm1& f) { EXPECT_TRUE(Off(f.Panel2)); EXPECT_EQ(f.FormStyle(), fsNormal); },
+                    {{"ontop", "0"}}},
+        SettingCase{"TitleWordIsDefaultOn", "title=yes\r\n",
+                    [](TForm1& f) {
+                      EXPECT_TRUE(On(f.Panel3));
+                      EXPECT_EQ(f.BorderStyle(), bsSizeable);
+                      EXPECT_EQ(f.Panel0->BevelOuter(), bvNone);
+                    },
+                    {{"title", "1"}}},
+        SettingCase{"TitleOff", "title=0\r\nwidth=250\r\nheight=120\r\n",
+                    [](TForm1& f) {
+                      EXPECT_TRUE(Off(f.Panel3));
+                      EXPECT_EQ(f.BorderStyle(), bsNone);
+                      EXPECT_EQ(f.Panel0->BevelOuter(), bvRaised);
+                      EXPECT_EQ(f.Width(), 250);  // no frame: the window is its client area
+                      EXPECT_EQ(f.Height(), 120);
+                    },
+                    {{"title", "0"}, {"width", "250"}, {"height", "120"}}},
+        SettingCase{"KeepBlankInFront", "keep= 1\r\n", [](TForm1& f) { EXPECT_TRUE(On(f.Panel4)); }, {{"keep", "1"}}},
+        SettingCase{"KeepHex", "keep=0x1\r\n", [](TForm1& f) { EXPECT_TRUE(On(f.Panel4)); }, {{"keep", "1"}}},
+        SettingCase{"KeepZero", "keep=0\r\n", [](TForm1& f) { EXPECT_TRUE(Off(f.Panel4)); }, {{"keep", "0"}}},
+        SettingCase{"FontStyle3", "fontstyle=3\r\n",
+                    [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Style(), TFontStyles{fsBold | fsItalic}); },
+                    {{"fontstyle", "3"}}},
+        SettingCase{"FontStyle4IsRegular", "fontstyle=4\r\n",
+                    [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Style(), 0u); }, {{"fontstyle", "0"}}},
+        SettingCase{"ColourNameAnyCase", "fontcolor=CLRED\r\n",
+                    [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Color(), clRed); }, {{"fontcolor", "clRed"}}},
+        SettingCase{"ColourDollar", "fontcolor=$000000FF\r\n",
+                    [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Color(), clRed); }, {{"fontcolor", "clRed"}}},
+        SettingCase{"ColourX", "fontcolor=xFF\r\n", [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Color(), clRed); },
+                    {{"fontcolor", "clRed"}}},
+        SettingCase{"ColourDecimal", "fontcolor=255\r\n",
+                    [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Color(), clRed); }, {{"fontcolor", "clRed"}}},
+        SettingCase{"ColourOutsideTable", "fontcolor=$00002040\r\n",
+                    [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Color(), 0x00002040); },
+                    {{"fontcolor", "$00002040"}}},
+        SettingCase{"FontNameCutTo31", "fontname=abcdefghijklmnopqrstuvwxyz0123456789\r\n",
+                    [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Name(), "abcdefghijklmnopqrstuvwxyz01234"); },
+                    {{"fontname", "abcdefghijklmnopqrstuvwxyz01234"}}},
+        SettingCase{"EmptyFontNameKeepsArial", "fontname=\r\n",
+                    [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Name(), "arial"); }, {{"fontname", "arial"}}},
+        SettingCase{"PlaceOffScreenAppliedAsRead", "left=-5000\r\ntop=90000\r\n",
+                    [](TForm1& f) {
+                      EXPECT_EQ(f.Left(), -5000);
+                      EXPECT_EQ(f.Top(), 90000);
+                    },
+                    {{"left", "-5000"}, {"top", "90000"}}},
+        SettingCase{"SizesBelowZeroKeepCounting", "fontsize=-12\r\nfont=0\r\nwidth=-40\r\nheight=0\r\n",
+                    [](TForm1& f) {
+                      EXPECT_EQ(f.Memo1->Font.Size(), -12);
+                      EXPECT_EQ(f.Font.Size(), 0);
+                      EXPECT_GE(f.ClientWidth(), 1);  // what the window system allows
+                    },
+                    {{"fontsize", "-12"}, {"font", "0"}}},
+        SettingCase{"HugeSizes", "fontsize=100000\r\nfont=5000\r\nwidth=2000000000\r\nheight=99999\r\n",
+                    [](TForm1& f) {
+                      EXPECT_EQ(f.Memo1->Font.Size(), 100000);
+                      EXPECT_EQ(f.Font.Size(), 5000);
+                    },
+                    {{"fontsize", "100000"}, {"font", "5000"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartExit, UnreadableColourFailsTheStartWithDesignValues) {
+  Settings("fontname=courier\r\nfontsize=12\r\nfontcolor=red\r\nontop=1\r\ntitle=0\r\nkeep=0\r\nwidth=500\r\n");
+  TForm1& f = Start();
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0], "'red' is not a valid integer value.");
+  EXPECT_EQ(dialogs.captions[0], TApplication::Title());
+  EXPECT_EQ(f.Memo1->Font.Name(), "courier");
+  EXPECT_EQ(f.Memo1->Font.Size(), 12);
+  EXPECT_EQ(f.Memo1->Font.Color(), clWindowText);
+  EXPECT_TRUE(Off(f.Panel2) || f.Panel2->BevelOuter() == bvRaised);
+  EXPECT_EQ(f.Panel3->BevelOuter(), bvLowered);
+  EXPECT_EQ(f.Panel4->BevelOuter(), bvLowered);
+  EXPECT_EQ(f.FormStyle(), fsNormal);
+  EXPECT_EQ(f.BorderStyle(), bsSizeable);
+  EXPECT_EQ(f.ClientWidth(), 680);
+  EXPECT_EQ(f.ClientHeight(), 441);
+  EXPECT_EQ(f.Left(), 184);
+  EXPECT_EQ(f.Top(), 112);
+  EXPECT_EQ(f.Font.Size(), 7);
+  EXPECT_EQ(f.Font.Name(), "arial");
+  EXPECT_EQ(f.TabControl1->Tabs.Count(), 1);
+  EXPECT_EQ(MemoText(), kHelpText);
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(Ini("fontcolor"), "clWindowText");
+  EXPECT_EQ(Ini("keep"), "1");
+}
+
+TEST_F(StartExit, ShownSheetThatCannotBeReadIsNotOverwrittenAtExit) {
+  Settings("tabcount=2\r\ntabnum=1\r\n");
+  WriteBytes(Sheet(0), "zero");
+  // A regular file whose read fails, even for root.
+  ASSERT_EQ(symlink("/proc/self/mem", SheetPath(1).c_str()), 0);
+  TForm1& f = Start();
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].toStdString(), "Cannot open file \"" + SheetPath(1) + "\". Input/output error.");
+  EXPECT_EQ(f.TabControl1->Tabs.Count(), 2);
+  EXPECT_EQ(f.TabControl1->TabIndex(), 1);
+  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(MemoText(), kHelpText);
+  ASSERT_TRUE(Close());
+  EXPECT_TRUE(std::filesystem::is_symlink(Sheet(1)));  // not replaced by the help text
+  EXPECT_EQ(Ini("tabnum"), "1");
+}
+
+TEST_F(StartExit, EditedTextIsStoredEvenOverASheetThatCouldNotBeRead) {
+  Settings("tabcount=1\r\ntabnum=0\r\n");
+  ASSERT_EQ(symlink("/proc/self/mem", SheetPath(0).c_str()), 0);
+  TForm1& f = Start();
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  std::filesystem::remove(Sheet(0));  // so the store can land
+  f.Memo1->selectAll();
+  f.Memo1->insertPlainText(QStringLiteral("typed"));
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(ReadBytes(Sheet(0)), "typed");
+}
+
+TEST_F(StartExit, TabNumOutsideTheTabsShowsThatSheetAndSelectsNone) {
+  Settings("tabcount=2\r\ntabnum=5\r\n");
+  WriteBytes(Sheet(5), "five");
+  TForm1& f = Start();
+  EXPECT_EQ(CurrentSheet, 5);
+  EXPECT_EQ(f.TabControl1->TabIndex(), -1);
+  EXPECT_EQ(MemoText(), "five");
+  f.Memo1->appendPlainText(QStringLiteral("more"));
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(ReadBytes(Sheet(5)), "five\r\nmore");  // stored under its own number
+  EXPECT_EQ(Ini("tabnum"), "5");
+}
+
+TEST_F(StartExit, ShownSheetThatCannotBeStoredKeepsTheWindowOpen) {
+  Settings("keep=0\r\ntabcount=2\r\n");
+  Start();
+  WriteBytes(Sheet(0), "old");
+  WriteBytes(Sheet(1), "other");
+  chmod(SheetPath(0).c_str(), 0444);
+  const std::string iniBefore = ReadBytes(IniPath());
+  ASSERT_FALSE(Close());
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].toStdString(), "Cannot create file \"" + SheetPath(0) + "\". Permission denied.");
+  EXPECT_EQ(ReadBytes(IniPath()), iniBefore);  // no setting written
+  EXPECT_EQ(ReadBytes(Sheet(0)), "old");
+  EXPECT_EQ(ReadBytes(Sheet(1)), "other");  // nothing purged
+  // A second close repeats the whole sequence and succeeds once the file can be written.
+  chmod(SheetPath(0).c_str(), 0644);
+  ASSERT_TRUE(Close());
+  EXPECT_FALSE(std::filesystem::exists(Sheet(1)));
+  EXPECT_EQ(Ini("keep"), "0");
+}
+
+TEST_F(StartExit, SettingThatCannotBeWrittenKeepsTheWindowOpen) {
+  TForm1& f = Start();
+  // The settings folder cannot be made: a file stands where it would go.
+  std::filesystem::create_directories(PrivateHome::Root() / "config");
+  WriteBytes(PrivateHome::Root() / "config" / "pindoble", "not a folder");
+  f.Memo1->setPlainText(QStringLiteral("kept"));
+  ASSERT_FALSE(Close());
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0], "Unable to write to control.ini.");
+  EXPECT_EQ(ReadBytes(Sheet(0)), "kept");  // the sheet was stored first
+}
+
+TEST_F(StartExit, ExitButtonRunsTheSameCloseAsTheTitleBar) {
+  TForm1& f = Start();
+  Show();
+  f.Button8->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(Ini("tabcount"), "1");
+}
+
+TEST_F(StartExit, ShowRunsALayoutBeforeTheWindowIsVisible) {
+  TForm1& f = Start();
+  Show();
+  // The bar is laid out for the window font: full captions at the default width.
+  EXPECT_EQ(f.Button1->Caption(), "New");
+  EXPECT_EQ(f.Button8->Caption(), "Exit");
+  EXPECT_EQ(f.Panel1->Height(), f.Canvas.TextHeight("Caption") + 12);
+  EXPECT_EQ(f.TabControl1->TabHeight(), f.Button1->Height());
+  EXPECT_EQ(f.Button8->Left() + f.Button8->Width() + 4 + (f.Button1->Width() % 2), f.Panel1->Width());
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "title_lettering.h"
+
+namespace {
+
+// Word letters 7 px wide, credit letters 5 px; the word is 15 px high.
+const LetteringMeasures kMeasures{15, [](LetterFont f, const QString&) { return f == LetterFont::Word ? 7 : 5; }};
+const QString kWord = QStringLiteral("Darozorod");
+const QString kCredit = QStringLiteral("credit line");
+
+std::vector<Letter> Lay(int left, int top, int width) {
+  // Outer height 200, client 170: a 30 px band for title bar and frame.
+  return LayOutTitleLettering(left, top, width, 200, 170, kWord, kCredit, kMeasures);
+}
+
+TEST(TitleLettering, WideWindowGetsEmbossedWordThenCredit) {
+  const auto letters = Lay(100, 50, 600);
+  // y = (200 - 170 - 15) div 2 + 50 = 57.
+  ASSERT_EQ(letters.size(), 2u * 9 + 11u);
+  for (int i = 0; i < 9; ++i) {
+    const Letter& shadow = letters[2 * i];
+    const Letter& face = letters[2 * i + 1];
+    EXPECT_TRUE(shadow.shadow);
+    EXPECT_FALSE(face.shadow);
+    EXPECT_EQ(face.x, 132 + 7 * i);
+    EXPECT_EQ(face.y, 57);
+    EXPECT_EQ(shadow.x, face.x + 1);
+    EXPECT_EQ(shadow.y, face.y + 1);
+    EXPECT_EQ(face.text, kWord.mid(i, 1));
+  }
+  const Letter& first = letters[18];
+  EXPECT_EQ(first.font, LetterFont::CreditFirst);
+  EXPECT_EQ(first.x, 132 + 63 + 32);
+  EXPECT_EQ(first.y, 57);
+  for (int i = 1; i < 11; ++i) {
+    EXPECT_EQ(letters[18 + i].font, LetterFont::Credit);
+    EXPECT_EQ(letters[18 + i].x, 227 + 8 + 5 * (i - 1));
+    EXPECT_EQ(letters[18 + i].y, 59);
+  }
+}
+
+TEST(TitleLettering, NarrowWindowShowsOnlyTheFirstCreditCharacter) {
+  for (int width : {96, 50, 0}) {
+    const auto letters = Lay(10, 0, width);
+    ASSERT_EQ(letters.size(), 1u) << width;
+    EXPECT_EQ(letters[0].font, LetterFont::CreditFirst);
+    EXPECT_EQ(letters[0].x, 10 + 64);  // no limit test for it
+  }
+}
+
+TEST(TitleLettering, WordStopsAtTheFirstLetterStartingAtTheLimit) {
+  // Limit = 0 + 150 - 64 = 86; letters start at 32, 39, ... 81 (8th), 88 would be the 9th.
+  const auto letters = Lay(0, 0, 150);
+  int wordFaces = 0;
+  for (const Letter& l : letters)
+    if (l.font == LetterFont::Word && !l.shadow) ++wordFaces;
+  EXPECT_EQ(wordFaces, 8);
+  // Width 97 lets exactly the first letter start left of the limit (33).
+  EXPECT_EQ(Lay(0, 0, 97).size(), 2u + 1u);
+}
+
+TEST(TitleLettering, CreditStopsAtWidthMinus128) {
+  // Word ends at 32 + 63 = 95; first credit at 127; further ones from 135, 140, ...
+  // With width 300 the limit is 172: 135..170 is 8 letters.
+  const auto letters = Lay(0, 0, 300);
+  int credit = 0;
+  for (const Letter& l : letters)
+    if (l.font == LetterFont::Credit) ++credit;
+  EXPECT_EQ(credit, 8);
+}
+
+}  // namespace
