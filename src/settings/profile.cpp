@@ -233,6 +233,9 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path) {
+  // A line break would add lines of its own to the file (a folder name may
+  // hold one on Linux): such a value cannot be stored.
+  if (value.find_first_of("\r\n") != std::string_view::npos) return false;
   std::string text;
   const int err = ReadWholeFile(path, text);
   if (err == ENOENT)

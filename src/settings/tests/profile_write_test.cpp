@@ -188,3 +188,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProfileWriteFails, ::testing::ValuesIn(kUnwritabl
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileWriteFile, ValueWithALineBreakIsRefusedAndChangesNothing) {
+  const std::filesystem::path dir = FreshFolder();
+  WriteBytes(dir / "control.ini", kOldText);
+  for (const char* value : {"/home/x\r\n[other]\r\nkey=1", "a\nb", "a\rb"}) {
+    EXPECT_FALSE(WritePrivateProfileString("pindoble", "indir", value, dir / "control.ini")) << value;
+    EXPECT_EQ(ReadBytes(dir / "control.ini"), kOldText);
+  }
+}
+
+}  // namespace
