@@ -121,7 +121,7 @@ if readelf -d "$app" | grep -Eq 'R(UN)?PATH'; then
   fail "the packaged program carries a run path: $(readelf -d "$app" | grep -E 'R(UN)?PATH')"
 fi
 
-mkdir -p "$scratch"/{home,config,state,tmp,runtime}
+mkdir -p "$scratch"/{home,config,state,cache,tmp,runtime}
 chmod 700 "$scratch/runtime"
 
 : >"$scratch/display"
@@ -135,7 +135,8 @@ echo "== Xvfb on $display"
 in_session() {
   env -i PATH="/usr/bin:/bin" LANG=C.UTF-8 DISPLAY="$display" \
     HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
-    XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime" \
+    XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" \
+    XDG_RUNTIME_DIR="$scratch/runtime" \
     TMPDIR="$scratch/tmp" "$@"
 }
 
