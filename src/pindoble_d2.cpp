@@ -10,6 +10,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   TApplication::SetProgramPath(argc > 0 ? argv[0] : "pindoble");
   QApplication::setApplicationName(TApplication::Title());
+  QGuiApplication::setDesktopFileName(QStringLiteral("pindoble"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pindoble.png")));
 
   TForm1 form;
