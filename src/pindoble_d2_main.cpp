@@ -217,13 +217,14 @@ void TForm1::StoreShownSheet() {
   ShownSheetUnread = false;
 }
 
-// Loads the shown sheet's file. When it cannot be read, the editor's text is
-// kept from being stored over it until the user edits.
+// Loads the shown sheet's file. When it cannot be read or shown (a file the
+// editor cannot hold, no memory), the editor's text is kept from being stored
+// over it until the user edits.
 void TForm1::LoadShownSheet() {
   try {
     Memo1->Lines.SetText(ReadTextFile(SheetPath(CurrentSheet)));
     ShownSheetUnread = false;
-  } catch (const EFileError&) {
+  } catch (...) {
     ShownSheetUnread = true;
     Memo1->document()->setModified(false);
     throw;

@@ -3,7 +3,11 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -31,7 +35,8 @@ QString TFileDialog::WithDefaultExt(const QString& name) const {
 
 bool TOpenDialog::Execute() {
   if (!TApplication::Dialogs().ExecuteOpen(*this)) return false;
-  FileName = WithDefaultExt(FileName);
+  // A file without extension that exists was picked, not typed: it is read as it is.
+  if (!QFileInfo(FileName).isFile()) FileName = WithDefaultExt(FileName);
   return true;
 }
 
@@ -61,11 +66,13 @@ bool RunFileDialog(TFileDialog& dialog, QFileDialog::AcceptMode mode) {
   box.setOption(QFileDialog::HideNameFilterDetails, true);
   // "*.*" means every file where it comes from; on Linux that is "*".
   QStringList filters;
+  QStringList names;
   for (const auto& entry : dialog.FilterEntries()) {
     QString pattern = entry.pattern;
     pattern.replace(QLatin1String("*.*"), QLatin1String("*"));
     pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
     filters << QStringLiteral("%1 (%2)").arg(entry.name, pattern);
+    names << entry.name;
   }
   box.setNameFilters(filters);
   if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size()) box.selectNameFilter(filters[dialog.FilterIndex - 1]);
@@ -73,8 +80,11 @@ bool RunFileDialog(TFileDialog& dialog, QFileDialog::AcceptMode mode) {
   if (!dialog.FileName.isEmpty()) box.selectFile(dialog.FileName);
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
   dialog.FileName = box.selectedFiles().constFirst();
-  dialog.FilterIndex = static_cast<int>(filters.indexOf(box.selectedNameFilter())) + 1;
-  if (dialog.FilterIndex < 1) dialog.FilterIndex = 1;
+  // With the details hidden, Qt's widget dialog reports the entry as shown
+  // (the name alone); a native one may report the whole filter.
+  const QString chosen = box.selectedNameFilter();
+  for (qsizetype i = 0; i < filters.size(); ++i)
+    if (chosen == filters[i] || chosen == names[i]) dialog.FilterIndex = static_cast<int>(i) + 1;
   return true;
 }
 
@@ -84,41 +94,44 @@ bool DialogSeam::ExecuteOpen(TOpenDialog& dialog) { return RunFileDialog(dialog,
 bool DialogSeam::ExecuteSave(TSaveDialog& dialog) { return RunFileDialog(dialog, QFileDialog::AcceptSave); }
 
 bool DialogSeam::ExecuteFont(TFontDialog& dialog) {
-  // Qt's font dialog has no colour; it is offered beside it, as the effects group does.
-  QDialog box;
-  box.setWindowTitle(QFontDialog::tr("Select Font"));
-  auto* layout = new QVBoxLayout(&box);
-  auto* fonts = new QFontDialog(&box);
-  fonts->setWindowFlags(Qt::Widget);
-  fonts->setOption(QFontDialog::NoButtons, true);
+  QFontDialog box;
+  // Qt's own dialog, so that the colour can join its buttons.
+  box.setOption(QFontDialog::DontUseNativeDialog);
+  // The dialog lists real faces: show the one the name resolves to ("arial"
+  // is drawn in its metric twin) and sizes it can offer. What the user leaves
+  // untouched keeps the name and height it had, 0 and below included.
   QFont start = dialog.Font.ToQFont();
-  start.setPointSizeF(std::max(1, dialog.Font.Size()));
-  fonts->setCurrentFont(start);
-  layout->addWidget(fonts);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
-  auto* colourButton = buttons->addButton(QFontDialog::tr("&Color..."), QDialogButtonBox::ActionRole);
-  layout->addWidget(buttons);
+  const QString shownFamily = QFontInfo(start).family();
+  const int shownSize = std::clamp(dialog.Font.Size(), 1, 512);
+  start.setFamily(shownFamily);
+  start.setPointSize(shownSize);
+  box.setCurrentFont(start);
+  // Qt's font dialog has no colour; it is offered beside OK and Cancel.
   QColor colour = dialog.Font.ToQColor();
   bool colourChanged = false;
-  QObject::connect(colourButton, &QPushButton::clicked, &box, [&] {
-    const QColor picked = QColorDialog::getColor(colour, &box);
-    if (picked.isValid() && picked != colour) {
-      colour = picked;
-      colourChanged = true;
-    }
-  });
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  if (auto* buttons = box.findChild<QDialogButtonBox*>()) {
+    auto* colourButton = buttons->addButton(QFontDialog::tr("&Color..."), QDialogButtonBox::ActionRole);
+    auto showColour = [colourButton, &colour] {
+      QPixmap swatch(12, 12);
+      swatch.fill(colour);
+      colourButton->setIcon(QIcon(swatch));
+    };
+    showColour();
+    QObject::connect(colourButton, &QPushButton::clicked, &box, [&box, &colour, &colourChanged, showColour] {
+      const QColor picked = QColorDialog::getColor(colour, &box);
+      if (picked.isValid() && picked != colour) {
+        colour = picked;
+        colourChanged = true;
+        showColour();
+      }
+    });
+  }
   if (box.exec() != QDialog::Accepted) return false;
-  const QFont chosen = fonts->currentFont();
-  TFontStyles style = 0;
-  if (chosen.weight() > QFont::Normal) style |= fsBold;
-  if (chosen.italic()) style |= fsItalic;
-  if (chosen.underline()) style |= fsUnderline;
-  if (chosen.strikeOut()) style |= fsStrikeOut;
-  dialog.Font.SetName(chosen.family());
-  dialog.Font.SetSize(qRound(chosen.pointSizeF()));
-  dialog.Font.SetStyle(style);
+  const QFont chosen = box.selectedFont();
+  if (chosen.family() != shownFamily) dialog.Font.SetName(chosen.family());
+  const int chosenSize = qRound(chosen.pointSizeF());
+  if (chosenSize != shownSize) dialog.Font.SetSize(chosenSize);
+  dialog.Font.SetStyle(StylesOf(chosen));
   if (colourChanged) {
     dialog.Font.SetColor(static_cast<std::int32_t>(colour.red() | (colour.green() << 8) | (colour.blue() << 16)));
     dialog.ColorChanged = true;

@@ -115,6 +115,15 @@ QFont TFont::ToQFont() const {
 
 QColor TFont::ToQColor() const { return ColorToQColor(color_); }
 
+TFontStyles StylesOf(const QFont& font) {
+  TFontStyles style = 0;
+  if (font.weight() > 400) style |= fsBold;
+  if (font.italic()) style |= fsItalic;
+  if (font.underline()) style |= fsUnderline;
+  if (font.strikeOut()) style |= fsStrikeOut;
+  return style;
+}
+
 void TFont::Changed() {
   if (OnChange) OnChange();
 }

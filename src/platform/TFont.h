@@ -51,6 +51,10 @@ class TFont {
   int charset_ = DEFAULT_CHARSET;
 };
 
+// The styles a font picked in a dialog stands for: bold for any weight above
+// the normal 400, and italic, underline and strike-out as it has them.
+TFontStyles StylesOf(const QFont& font);
+
 // Logical pixels per inch of the primary screen (96 where none is known).
 int PixelsPerInch();
 // The colour a 32-bit colour value shows: 00BBGGRR directly, FF0000nn as the

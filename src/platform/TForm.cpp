@@ -11,6 +11,9 @@ namespace {
 // X11 cannot make a window larger than this, nor smaller than one pixel.
 constexpr int kMaxClient = 32767;
 int ClampClient(int v) { return std::clamp(v, 1, kMaxClient); }
+// Time the window manager takes to redraw its frame after an activation or
+// frame change; painting earlier would be painted over.
+constexpr int kFramePaintDelayMs = 60;
 
 void PropagateFont(QWidget* parent, const TFont& font) {
   for (QObject* object : parent->children()) {
@@ -31,6 +34,9 @@ void PropagateFont(QWidget* parent, const TFont& font) {
 
 TForm::TForm() : QWidget(nullptr) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  framePaintTimer_.setSingleShot(true);
+  framePaintTimer_.setInterval(kFramePaintDelayMs);
+  QObject::connect(&framePaintTimer_, &QTimer::timeout, this, [this] { RaisePaint(); });
   Font.OnChange = [this] {
     setFont(Font.ToQFont());
     Canvas.Font.Assign(Font);
@@ -56,14 +62,37 @@ QMargins TForm::FrameExtents() const {
 void TForm::LearnFrameExtents() {
   if (frameKnown_ || frameRequested_ || borderStyle_ == bsNone) return;
   frameRequested_ = true;
+  // Asking creates the native window, after which Qt places the client
+  // rather than the frame: the outer place is carried over.
+  const bool wasCreated = Created();
+  const QPoint outer = pos();
   if (auto extents = RequestFrameExtents(this, 300)) {
     knownFrame_ = *extents;
     frameKnown_ = true;
+  } else if (!X11Available()) {
+    // Without X11 the platform itself decides the frame (none or a fixed one).
+    winId();
+    if (windowHandle()) {
+      knownFrame_ = windowHandle()->frameMargins();
+      frameKnown_ = true;
+    }
   }
+  if (!wasCreated && Created()) setGeometry(QRect(outer + QPoint(knownFrame_.left(), knownFrame_.top()), size()));
 }
 
-int TForm::Left() const { return frameGeometry().x(); }
-int TForm::Top() const { return frameGeometry().y(); }
+bool TForm::Created() const { return testAttribute(Qt::WA_WState_Created); }
+
+// Until the native window exists Qt keeps the outer place itself. After
+// that the client rectangle is what Qt sets at once and the frame is added
+// as known, so the outer place reads right before the window manager answers.
+int TForm::Left() const {
+  const_cast<TForm*>(this)->LearnFrameExtents();
+  return Created() ? geometry().x() - FrameExtents().left() : pos().x();
+}
+int TForm::Top() const {
+  const_cast<TForm*>(this)->LearnFrameExtents();
+  return Created() ? geometry().y() - FrameExtents().top() : pos().y();
+}
 
 int TForm::Width() const {
   // Before the window manager has framed the window, ask it what it will add.
@@ -78,8 +107,20 @@ int TForm::Height() const {
   return height() + m.top() + m.bottom();
 }
 
-void TForm::SetLeft(int left) { move(left, Top()); }
-void TForm::SetTop(int top) { move(Left(), top); }
+void TForm::SetLeft(int left) { MoveOuterTo(left, Top()); }
+void TForm::SetTop(int top) { MoveOuterTo(Left(), top); }
+
+void TForm::MoveOuterTo(int left, int top) {
+  if (!Created()) {
+    move(left, top);
+    return;
+  }
+  // The client is placed; the window manager keeps it there and puts its
+  // frame around it (Qt asks for static gravity).
+  const QMargins m = FrameExtents();
+  setGeometry(QRect(QPoint(left + m.left(), top + m.top()), size()));
+}
+
 void TForm::SetClientWidth(int w) {
   resize(ClampClient(w), height());
   Realign();  // a hidden window gets its resize event only when shown
@@ -92,11 +133,12 @@ void TForm::SetClientHeight(int h) {
 void TForm::SetFormStyle(TFormStyle style) {
   if (style == formStyle_) return;
   formStyle_ = style;
-  ApplyWindowFlags();
+  ApplyWindowFlags(std::nullopt);
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
   if (style == borderStyle_) return;
+  const QRect outer(Left(), Top(), Width(), Height());
   if (isVisible() && style == bsNone) {
     // Remember the frame so that it can be given back its room later.
     const QMargins m = FrameExtents();
@@ -106,32 +148,34 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
     }
   }
   borderStyle_ = style;
-  ApplyWindowFlags();
+  ApplyWindowFlags(outer);
 }
 
-void TForm::ApplyWindowFlags() {
+void TForm::ApplyWindowFlags(std::optional<QRect> keptOuter) {
   Qt::WindowFlags flags = windowFlags() | Qt::Window;
   flags.setFlag(Qt::WindowStaysOnTopHint, formStyle_ == fsStayOnTop);
   flags.setFlag(Qt::FramelessWindowHint, borderStyle_ == bsNone);
+  const QRect client = geometry();
   if (!isVisible() || !windowHandle()) {
-    const QPoint place = pos();
-    const QSize size = this->size();
-    setWindowFlags(flags);
-    move(place);
-    resize(size);
+    const QPoint outer(Left(), Top());
+    setWindowFlags(flags);  // may drop the native window until it is shown
+    resize(client.size());
+    MoveOuterTo(outer.x(), outer.y());
     return;
   }
   // setWindowFlags would hide and re-show the window and race the window
   // manager; changing the flags of the mapped window keeps it where it is.
-  const QRect outer = frameGeometry();
   overrideWindowFlags(flags);
   windowHandle()->setFlags(flags);
-  if (borderStyle_ == bsNone) {
-    setGeometry(outer);
+  if (!keptOuter) {
+    setGeometry(client);  // the frame stays as it was
+  } else if (borderStyle_ == bsNone) {
+    setGeometry(*keptOuter);
   } else {
     if (!frameKnown_) LearnFrameExtents();
-    setGeometry(outer - knownFrame_);
+    setGeometry(*keptOuter - knownFrame_);
   }
+  PaintAfterWindowManager();
 }
 
 void TForm::Resize() {
@@ -148,12 +192,15 @@ void TForm::Realign() {
 }
 
 void TForm::showEvent(QShowEvent*) {
+  WatchWindow();
   if (OnShow) TApplication::Dispatch(OnShow);
 }
 
 void TForm::resizeEvent(QResizeEvent*) {
   Realign();
   Resize();
+  // The window manager redraws the frame for the new size after we see it.
+  if (isVisible()) PaintAfterWindowManager();
 }
 
 void TForm::moveEvent(QMoveEvent*) {
@@ -169,6 +216,44 @@ void TForm::moveEvent(QMoveEvent*) {
 
 void TForm::paintEvent(QPaintEvent*) {
   if (OnPaint) TApplication::Dispatch(OnPaint);
+}
+
+void TForm::WatchWindow() {
+  QWindow* window = windowHandle();
+  if (!window || window == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = window;
+  window->installEventFilter(this);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Expose) PaintAfterExpose();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm::PaintAfterExpose() {
+  if (exposePaintPending_) return;
+  exposePaintPending_ = true;
+  // Queued, so that it runs once Qt has painted what was exposed.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        exposePaintPending_ = false;
+        if (watchedWindow_ && watchedWindow_->isExposed()) RaisePaint();
+      },
+      Qt::QueuedConnection);
+}
+
+void TForm::PaintAfterWindowManager() { framePaintTimer_.start(); }
+
+void TForm::RaisePaint() {
+  if (isVisible() && OnPaint) TApplication::Dispatch(OnPaint);
+}
+
+void TForm::changeEvent(QEvent* event) {
+  // The window manager redraws the title bar in its active or inactive look.
+  if (event->type() == QEvent::ActivationChange && isVisible()) PaintAfterWindowManager();
+  QWidget::changeEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

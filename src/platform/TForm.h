@@ -4,8 +4,12 @@
 #pragma once
 
 #include <QMargins>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
+#include <optional>
 
 #include "TCanvas.h"
 #include "TControl.h"
@@ -63,10 +67,25 @@ class TForm : public QWidget, public TAligning {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ApplyWindowFlags();
+  // keptOuter: the outer rectangle to keep when the frame comes or goes.
+  void ApplyWindowFlags(std::optional<QRect> keptOuter);
   void LearnFrameExtents();
+  bool Created() const;
+  void MoveOuterTo(int left, int top);
+  // The client area rarely gets a paint event of its own (its panel covers
+  // it), so OnPaint follows the window's exposures and the frame's redraws.
+  void WatchWindow();
+  void PaintAfterExpose();
+  void PaintAfterWindowManager();
+  void RaisePaint();
+
+  QPointer<QWindow> watchedWindow_;
+  bool exposePaintPending_ = false;
+  QTimer framePaintTimer_;
 
   TFormStyle formStyle_ = fsNormal;
   TFormBorderStyle borderStyle_ = bsSizeable;

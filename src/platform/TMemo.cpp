@@ -1,14 +1,42 @@
 #include "TMemo.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "memo_text.h"
 
 namespace {
 // QString holds at most 2^31 - 1 UTF-16 units; leave room for the escapes.
 constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
+// A block (one line of the text) this long wraps into hundreds of lines.
+constexpr int kLongBlock = 16 * 1024;
+
+bool IsLong(const QTextBlock& block) { return block.isValid() && block.length() >= kLongBlock; }
+
+// A large text makes large buffers: the text itself in three forms, and Qt's
+// glyph arrays for a long line (some 36 bytes a character). glibc hands every
+// block above 32 MiB, and any free memory above 2 x that at the top of the
+// heap, back to the system at once, so each switch, layout and keystroke
+// started on fresh pages, and their page faults cost more than the work
+// (3 to 4 times the time in bench_tabs). Such blocks now stay in the heap
+// for reuse, at the price of up to 128 MiB kept after a large sheet is gone.
+void KeepLargeBuffersForReuse() {
+#ifdef __GLIBC__
+  static const bool once = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : TControl<QPlainTextEdit>(parent) {
@@ -19,6 +47,59 @@ TMemo::TMemo(QWidget* parent) : TControl<QPlainTextEdit>(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(1);
   setBackgroundVisible(false);
+  KeepLargeBuffersForReuse();
+  // New and changed long blocks keep their glyphs from their first layout on;
+  // the next paint keeps only those that matter (KeepLongBlockLayouts).
+  connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+    const int last = from + added;
+    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= last; b = b.next()) {
+      if (!IsLong(b)) continue;
+      b.layout()->setCacheEnabled(true);
+      keptLayouts_.append(b);
+    }
+  });
+}
+
+void TMemo::paintEvent(QPaintEvent* event) {
+  KeepLongBlockLayouts();
+  QPlainTextEdit::paintEvent(event);
+}
+
+// Qt lays out a block whole, and frees the shaped glyphs right after; every
+// later paint, cursor blink or cursor move in that block then itemizes and
+// shapes its whole text again, which for a line of 1 MiB takes most of a
+// second. So the glyphs of long blocks are kept while they matter: the blocks
+// on screen, the cursor's block, and the last block (which the scroll bar
+// measures). A long block that drops out of that set gives its glyphs back,
+// so the memory stays bounded however far the user scrolls.
+void TMemo::KeepLongBlockLayouts() {
+  QList<QTextBlock> keep;
+  auto consider = [&keep](const QTextBlock& block) {
+    if (!IsLong(block) || keep.contains(block)) return;
+    block.layout()->setCacheEnabled(true);
+    keep.append(block);
+  };
+  const qreal bottom = viewport()->rect().bottom();
+  QTextBlock block = firstVisibleBlock();
+  qreal top = block.isValid() ? blockBoundingGeometry(block).translated(contentOffset()).top() : bottom + 1;
+  while (block.isValid() && top <= bottom) {
+    consider(block);
+    top += blockBoundingRect(block).height();
+    block = block.next();
+  }
+  consider(textCursor().block());
+  consider(document()->lastBlock());
+  for (const QTextBlock& kept : std::as_const(keptLayouts_)) {
+    // A block handle outlives edits; one that now names a short block is left alone.
+    if (!IsLong(kept) || keep.contains(kept)) continue;
+    // An empty layout pass frees what the cache held (clearLayout() would
+    // drop only the lines); the block is laid out again when next needed.
+    QTextLayout* layout = kept.layout();
+    layout->setCacheEnabled(false);
+    layout->beginLayout();
+    layout->endLayout();
+  }
+  keptLayouts_ = std::move(keep);
 }
 
 void TMemo::FontChanged() {

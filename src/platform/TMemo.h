@@ -2,7 +2,9 @@
 // lowered bevel of its own, and its text handed over as bytes with CR LF breaks.
 #pragma once
 
+#include <QList>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,4 +39,10 @@ class TMemo : public TControl<QPlainTextEdit> {
 
  protected:
   void FontChanged() override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void KeepLongBlockLayouts();
+  // The long blocks whose shaped glyphs are kept (see KeepLongBlockLayouts).
+  QList<QTextBlock> keptLayouts_;
 };

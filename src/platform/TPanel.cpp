@@ -68,7 +68,8 @@ void TPanel::paintEvent(QPaintEvent*) {
     const QColor topLeft = bevelOuter_ == bvRaised ? light : dark;
     const QColor bottomRight = bevelOuter_ == bvRaised ? dark : light;
     for (int i = 0; i < bevelWidth_; ++i) {
-      const QRect r = rect().adjusted(i, i, -i - 1, -i - 1);
+      // QRect's right() and bottom() are already the last pixel inside.
+      const QRect r = rect().adjusted(i, i, -i, -i);
       p.setPen(topLeft);
       p.drawLine(r.topLeft(), r.topRight());
       p.drawLine(r.topLeft(), r.bottomLeft());

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <utility>
 
 #include "x11_support.h"
 
@@ -16,7 +17,17 @@ int Height() {
 }
 }  // namespace Screen
 
+namespace {
+std::function<bool()>& Probe() {
+  static std::function<bool()> probe;
+  return probe;
+}
+}  // namespace
+
+void SetLeftMouseButtonProbe(std::function<bool()> probe) { Probe() = std::move(probe); }
+
 bool LeftMouseButtonDown() {
+  if (Probe()) return Probe()();
   // The server's state, not the one recorded with a queued event.
   if (auto down = X11LeftButtonDown()) return *down;
   return QGuiApplication::mouseButtons() & Qt::LeftButton;

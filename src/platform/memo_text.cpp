@@ -5,6 +5,27 @@
 
 namespace {
 
+// Eight bytes at a time for the common case, plain ASCII text: a switch of a
+// 10 MB sheet passes every byte through here twice.
+constexpr std::uint64_t kHighBits8 = 0x8080808080808080ULL;
+constexpr std::uint64_t kOnes8 = 0x0101010101010101ULL;
+constexpr std::uint64_t kNonAscii16 = 0xFF80FF80FF80FF80ULL;
+constexpr std::uint64_t kOnes16 = 0x0001000100010001ULL;
+constexpr std::uint64_t kHighBits16 = 0x8000800080008000ULL;
+
+// Whether all eight bytes are printable ASCII (0x20 to 0x7F): no break, no
+// zero, no byte of a multi-byte sequence. Exact: the borrow of the subtraction
+// can only mark a byte above one that is really below 0x20.
+bool PrintableAscii8(std::uint64_t x) {
+  return ((x | ((x - 0x20 * kOnes8) & ~x)) & kHighBits8) == 0;
+}
+
+// Whether four UTF-16 units, all below 0x80, include a line feed.
+bool HasLineFeed16(std::uint64_t x) {
+  const std::uint64_t y = x ^ (0x000A * kOnes16);
+  return ((y - kOnes16) & ~y & kHighBits16) != 0;
+}
+
 constexpr char32_t kEscapeBase = 0x10FF00;
 
 bool NeedsEscape(char32_t c) {
@@ -50,6 +71,15 @@ QString MemoTextFromBytes(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
   while (p < end) {
+    while (end - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      if (!PrintableAscii8(x)) break;
+      for (int i = 0; i < 8; ++i) out[i] = p[i];
+      out += 8;
+      p += 8;
+    }
+    if (p == end) break;
     const unsigned char b = *p;
     if (b >= 0x20 || b == '\t' || b == '\n') {
       if (b < 0x80) {
@@ -90,42 +120,74 @@ QString MemoTextFromBytes(std::string_view bytes) {
 }
 
 std::string MemoBytesFromText(const QString& text) {
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(text.size()) + static_cast<std::size_t>(text.size()) / 8);
+  // Written through a pointer into a buffer sized for ASCII text with a break
+  // every 16 characters or more; anything longer makes it grow.
+  const std::size_t units = static_cast<std::size_t>(text.size());
+  std::string bytes(units + units / 16 + 64, '\0');
+  char* base = bytes.data();
+  char* o = base;
+  char* oend = base + bytes.size();
+  // Room for at least `need` more bytes.
+  auto reserve = [&](std::size_t need) {
+    if (static_cast<std::size_t>(oend - o) >= need) return;
+    const std::size_t used = static_cast<std::size_t>(o - base);
+    bytes.resize(bytes.size() * 2 + need);
+    base = bytes.data();
+    o = base + used;
+    oend = base + bytes.size();
+  };
   const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
   const char16_t* const end = p + text.size();
   while (p < end) {
+    while (end - p >= 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + 4, 8);
+      if (((a | b) & kNonAscii16) != 0 || HasLineFeed16(a) || HasLineFeed16(b)) break;
+      reserve(8);
+      for (int i = 0; i < 8; ++i) o[i] = static_cast<char>(p[i]);
+      o += 8;
+      p += 8;
+    }
+    if (p == end) break;
+    reserve(4);
     char32_t c = *p++;
     if (c < 0x80) {
-      if (c == u'\n') bytes += "\r\n";
-      else bytes += static_cast<char>(c);
+      if (c == u'\n') {
+        *o++ = '\r';
+        *o++ = '\n';
+      } else {
+        *o++ = static_cast<char>(c);
+      }
       continue;
     }
     if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
       if (c >= kEscapeBase) {
-        bytes += static_cast<char>(c - kEscapeBase);
+        *o++ = static_cast<char>(c - kEscapeBase);
         continue;
       }
     } else if (c == 0x2029) {
-      bytes += "\r\n";
+      *o++ = '\r';
+      *o++ = '\n';
       continue;
     } else if (c >= 0xD800 && c < 0xE000) {
       c = 0xFFFD;  // a lone surrogate has no bytes of its own
     }
     if (c < 0x800) {
-      bytes += static_cast<char>(0xC0 | (c >> 6));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      bytes += static_cast<char>(0xE0 | (c >> 12));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      bytes += static_cast<char>(0xF0 | (c >> 18));
-      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
+      *o++ = static_cast<char>(0xF0 | (c >> 18));
+      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  bytes.resize(static_cast<std::size_t>(o - base));
   return bytes;
 }

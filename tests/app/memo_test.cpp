@@ -1,0 +1,133 @@
+// The editor carries a sheet's bytes losslessly: whatever bytes go in with
+// CR LF breaks come back byte for byte through a real QPlainTextEdit, shown.
+#include <QTextBlock>
+#include <QTextCursor>
+#include <random>
+
+#include "TMemo.h"
+#include "app_test_support.h"
+
+namespace {
+
+class Memo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    memo.resize(300, 200);
+    memo.show();
+    QApplication::processEvents();
+  }
+  std::string RoundTrip(const std::string& bytes) {
+    memo.Lines.SetText(bytes);
+    QApplication::processEvents();  // shown and laid out, as the user sees it
+    return memo.Lines.Text();
+  }
+  TMemo memo{nullptr};
+};
+
+// A text the editor can be given: every LF has its CR (any other byte, a lone CR included, may appear).
+std::string WithCrLf(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) out += '\r';
+    out += bytes[i];
+  }
+  return out;
+}
+
+TEST_F(Memo, Latin1ByteAndBreakComeBackByteForByte) {
+  const std::string bytes("\x41\xE9\x42\x0D\x0A", 5);
+  EXPECT_EQ(RoundTrip(bytes), bytes);
+  EXPECT_EQ(memo.document()->blockCount(), 2);  // "A?B" and an empty last line
+  EXPECT_EQ(memo.Lines.Count(), 2);
+  EXPECT_EQ(memo.document()->firstBlock().text().size(), 4);  // A, one private character, B (a pair)
+}
+
+TEST_F(Memo, AllByteValuesComeBackByteForByte) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string bytes = WithCrLf(all);
+  EXPECT_EQ(RoundTrip(bytes), bytes);
+  // Each byte alone, and between letters, at the start and at the end.
+  for (int b = 0; b < 256; ++b) {
+    const std::string one = WithCrLf(std::string(1, static_cast<char>(b)));
+    ASSERT_EQ(RoundTrip(one), one) << b;
+    const std::string between = WithCrLf("a" + std::string(1, static_cast<char>(b)) + "z");
+    ASSERT_EQ(RoundTrip(between), between) << b;
+    const std::string pair = WithCrLf(std::string(2, static_cast<char>(b)));
+    ASSERT_EQ(RoundTrip(pair), pair) << b;
+  }
+}
+
+TEST_F(Memo, ZeroBytesAreKept) {
+  const std::string cases[] = {std::string(1, '\0'), std::string(5, '\0'), std::string("\0a\0\r\n\0", 6),
+                               std::string("text\0", 5), std::string("\0\r\n", 3)};
+  for (const std::string& bytes : cases) EXPECT_EQ(RoundTrip(bytes), bytes) << bytes.size();
+}
+
+TEST_F(Memo, CharactersTheDocumentWouldAlterComeBackUnchanged) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"paragraph separator U+2029", "a\xE2\x80\xA9z"},
+      {"line separator U+2028", "a\xE2\x80\xA8z"},
+      {"frame marks U+FDD0 U+FDD1", "\xEF\xB7\x90\xEF\xB7\x91"},
+      {"no-break space", "a\xC2\xA0z"},
+      {"byte-order mark", "\xEF\xBB\xBFtext"},
+      {"object replacement U+FFFC", "\xEF\xBF\xBC"},
+      {"non-characters U+FFFE U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF"},
+      {"our own escape range U+10FF00 U+10FFFF", "\xF4\x8F\xBC\x80\xF4\x8F\xBF\xBF"},
+      {"emoji", "\xF0\x9F\x98\x80"},
+      {"overlong and surrogate", "\xC0\xAF\xED\xA0\x80"},
+      {"truncated sequence at the end", "ok\xE2\x82"},
+      {"lone CR, CR CR LF, form feed, vertical tab", "a\rb\r\r\nc\fd\ve"},
+      {"CR LF at the end", "last\r\n\r\n"},
+  };
+  for (const auto& [name, bytes] : cases) EXPECT_EQ(RoundTrip(bytes), bytes) << name;
+}
+
+TEST_F(Memo, RandomBytesComeBackByteForByte) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(rng() % (round < 250 ? 200 : 20000), '\0');
+    // Half the rounds mostly text, half anything at all.
+    for (char& c : bytes) c = static_cast<char>(round % 2 == 0 && rng() % 8 != 0 ? 0x20 + rng() % 0x60 : rng());
+    const std::string normal = WithCrLf(bytes);
+    ASSERT_EQ(RoundTrip(normal), normal) << round;
+  }
+}
+
+TEST_F(Memo, TypingBesideKeptBytesLeavesThemAlone) {
+  memo.Lines.SetText(std::string("A\xE9" "B\0C", 5));
+  QTextCursor cursor = memo.textCursor();
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(QStringLiteral("\u00e9\n!"));  // the user's own é is UTF-8, and Enter is CR LF
+  memo.setTextCursor(cursor);
+  EXPECT_EQ(memo.Lines.Text(), std::string("A\xE9" "B\0C\xC3\xA9\r\n!", 10));
+  EXPECT_TRUE(memo.document()->isModified());
+}
+
+TEST_F(Memo, ClearGivesAnEmptyUnmodifiedText) {
+  memo.Lines.SetText("x\r\ny");
+  memo.Lines.Clear();
+  EXPECT_EQ(memo.Lines.Text(), "");
+  EXPECT_EQ(memo.Lines.Count(), 1);
+  EXPECT_FALSE(memo.document()->isModified());
+}
+
+// The whole way: a sheet file with every byte value is shown and stored back
+// unchanged by the exit.
+using MemoSheet = AppTest;
+
+TEST_F(MemoSheet, EveryByteValueSurvivesAShowAndStoreOfItsSheet) {
+  std::string all;
+  for (int round = 0; round < 2; ++round)
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string bytes = ToCrLf(all);  // what a file holds after one store
+  Settings("tabcount=1\r\ntabnum=0\r\n");
+  WriteBytes(Sheet(0), bytes);
+  Start();
+  Show();
+  EXPECT_EQ(MemoText(), bytes);
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(ReadBytes(Sheet(0)), bytes);
+}
+
+}  // namespace

@@ -1,0 +1,476 @@
+// Sheet tabs (Part 2.2): switching by the user's selection, New and Close with
+// the renumbering of the sheet files, and every way a step can fail.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <map>
+#include <optional>
+
+#include "app_test_support.h"
+
+namespace {
+
+struct FileStamp {
+  ino_t inode;
+  timespec mtime;
+  off_t size;
+};
+// The inode and mtime of each sheet file that exists: a store replaces the
+// file (new inode), an emptying or writing changes the mtime.
+std::map<int, FileStamp> Stamps(int upTo) {
+  std::map<int, FileStamp> stamps;
+  for (int n = 0; n <= upTo; ++n) {
+    struct stat st {};
+    if (lstat(SheetPath(n).c_str(), &st) == 0) stamps[n] = {st.st_ino, st.st_mtim, st.st_size};
+  }
+  return stamps;
+}
+bool SameStamps(const std::map<int, FileStamp>& a, const std::map<int, FileStamp>& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [n, s] : a) {
+    const auto it = b.find(n);
+    if (it == b.end() || it->second.inode != s.inode || it->second.mtime.tv_sec != s.mtime.tv_sec ||
+        it->second.mtime.tv_nsec != s.mtime.tv_nsec || it->second.size != s.size)
+      return false;
+  }
+  return true;
+}
+
+std::string SheetText(int n) { return "sheet " + std::to_string(n); }
+
+// The text of a sheet file, or nullopt when there is none.
+std::optional<std::string> SheetFile(int n) {
+  if (!std::filesystem::is_regular_file(SheetPath(n))) return std::nullopt;
+  return ReadBytes(SheetPath(n));
+}
+
+const QString kReorderMessage =
+    QStringLiteral("Something went wrong with reordering your notes.") + QChar(0x0A) + QChar(0x0D) +
+    QStringLiteral("Some data might be lost.");
+
+class Tabs : public AppTest {
+ protected:
+  // Keep on, `count` sheets "sheet k" in their files, sheet `shown` selected.
+  TForm1& StartWithSheets(int count, int shown) {
+    Settings("tabcount=" + std::to_string(count) + "\r\ntabnum=" + std::to_string(shown) + "\r\n");
+    for (int n = 0; n < count; ++n) WriteBytes(Sheet(n), SheetText(n));
+    TForm1& f = Start();
+    Show();
+    return f;
+  }
+
+  std::vector<QString> Captions() const {
+    std::vector<QString> captions;
+    for (int i = 0; i < form->TabControl1->Tabs.Count(); ++i) captions.push_back(form->TabControl1->Tabs[i]);
+    return captions;
+  }
+  static std::vector<QString> Numbered(int count) {
+    std::vector<QString> captions;
+    for (int i = 0; i < count; ++i) captions.push_back(QString::number(i));
+    return captions;
+  }
+
+  // The user's click on a tab of the strip's one row, as the mouse gives it.
+  void ClickTab(int index) {
+    TTabControl* strip = form->TabControl1;
+    ASSERT_EQ(strip->RowCount(), 1);
+    const int w = strip->TabWidth();
+    const int h = strip->TabHeight();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(2 + index * w + w / 2, strip->DisplayRect().top() - h + h / 2));
+  }
+
+  // Types at the end of the editor's text, as the user does.
+  void Type(const QString& text) {
+    form->Memo1->moveCursor(QTextCursor::End);
+    form->Memo1->insertPlainText(text);
+  }
+
+  std::string CannotOpen(int n, const char* reason) const {
+    return "Cannot open file \"" + SheetPath(n) + "\". " + reason + ".";
+  }
+};
+
+TEST_F(Tabs, NewFromAFirstStartStoresTheHelpTextAndAddsAnEmptySheet) {
+  TForm1& f = Start();
+  ASSERT_FALSE(std::filesystem::exists(Sheet(0)));
+  f.Button1->click();
+  EXPECT_EQ(ReadBytes(Sheet(0)), kHelpText);
+  EXPECT_EQ(Captions(), Numbered(2));
+  EXPECT_EQ(f.TabControl1->TabIndex(), 1);
+  EXPECT_EQ(CurrentSheet, 1);
+  ASSERT_TRUE(std::filesystem::is_regular_file(Sheet(1)));
+  EXPECT_EQ(std::filesystem::file_size(Sheet(1)), 0u);
+  EXPECT_EQ(MemoText(), "");
+  EXPECT_FALSE(std::filesystem::exists(Sheet(2)));
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(Tabs, NewStoresTheEditedSheetAndAddsATabAtTheEnd) {
+  TForm1& f = StartWithSheets(3, 1);
+  Type(QStringLiteral(" edited"));
+  f.Button1->click();
+  EXPECT_EQ(ReadBytes(Sheet(1)), "sheet 1 edited");
+  EXPECT_EQ(Captions(), Numbered(4));
+  EXPECT_EQ(f.TabControl1->TabIndex(), 3);
+  EXPECT_EQ(CurrentSheet, 3);
+  EXPECT_EQ(ReadBytes(Sheet(3)), "");
+  EXPECT_EQ(ReadBytes(Sheet(2)), "sheet 2");
+  EXPECT_FALSE(f.Memo1->document()->isModified());
+}
+
+TEST_F(Tabs, NewWhoseFirstStoreFailsChangesNothing) {
+  TForm1& f = StartWithSheets(2, 1);
+  Type(QStringLiteral("!"));
+  chmod(SheetPath(1).c_str(), 0444);  // read-only: refused even for root
+  f.Button1->click();
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].toStdString(),
+            "Cannot create file \"" + SheetPath(1) + "\". Permission denied.");
+  EXPECT_EQ(Captions(), Numbered(2));
+  EXPECT_EQ(f.TabControl1->TabIndex(), 1);
+  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(MemoText(), "sheet 1!");
+  EXPECT_FALSE(std::filesystem::exists(Sheet(2)));
+}
+
+TEST_F(Tabs, ClickOnTheSelectedTabWritesAndReadsNothing) {
+  TForm1& f = StartWithSheets(3, 1);
+  Type(QStringLiteral(" edited"));
+  // Changed from outside: a read would bring this text into the editor.
+  WriteBytes(Sheet(1), "changed outside");
+  const auto before = Stamps(5);
+  ClickTab(1);
+  QApplication::processEvents();
+  EXPECT_TRUE(SameStamps(before, Stamps(5)));
+  EXPECT_EQ(MemoText(), "sheet 1 edited");
+  EXPECT_EQ(f.TabControl1->TabIndex(), 1);
+  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+struct SwitchCase {
+  int count;
+  int from;
+  int to;
+  bool byKey;  // the arrow keys while the strip has the focus instead of a click
+};
+
+class Switch : public Tabs, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(Switch, StoresTheShownSheetUnderItsNumberAndLoadsTheSelectedOne) {
+  const SwitchCase c = GetParam();
+  TForm1& f = StartWithSheets(c.count, c.from);
+  Type(QStringLiteral("\nedited ") + QString::number(c.from));
+  if (c.byKey) {
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    f.TabControl1->setFocus();
+    ASSERT_TRUE(f.TabControl1->hasFocus());
+    QTest::keyClick(f.TabControl1, c.to > c.from ? Qt::Key_Right : Qt::Key_Left);
+  } else {
+    ClickTab(c.to);
+  }
+  EXPECT_EQ(ReadBytes(Sheet(c.from)), SheetText(c.from) + "\r\nedited " + std::to_string(c.from));
+  EXPECT_EQ(f.TabControl1->TabIndex(), c.to);
+  EXPECT_EQ(CurrentSheet, c.to);
+  EXPECT_EQ(MemoText(), SheetText(c.to));
+  EXPECT_FALSE(f.Memo1->document()->isModified());
+  for (int n = 0; n < c.count; ++n)
+    if (n != c.from) {
+      EXPECT_EQ(ReadBytes(Sheet(n)), SheetText(n)) << n;
+    }
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, Switch,
+                         ::testing::Values(SwitchCase{3, 2, 0, false}, SwitchCase{4, 0, 3, false},
+                                           SwitchCase{4, 1, 2, false}, SwitchCase{3, 1, 2, true},
+                                           SwitchCase{3, 1, 0, true}));
+
+TEST_F(Tabs, SwitchStoresEvenAnUnchangedSheet) {
+  TForm1& f = StartWithSheets(2, 0);
+  const auto before = Stamps(0);
+  ClickTab(1);
+  EXPECT_FALSE(SameStamps(before, Stamps(0)));  // written anew
+  EXPECT_EQ(ReadBytes(Sheet(0)), "sheet 0");
+  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(f.TabControl1->TabIndex(), 1);
+}
+
+TEST_F(Tabs, SwitchToASheetDeletedFromOutsideKeepsTheEditorText) {
+  TForm1& f = StartWithSheets(3, 0);
+  Type(QStringLiteral("+"));
+  std::filesystem::remove(Sheet(2));
+  ClickTab(2);
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].toStdString(), CannotOpen(2, "No such file or directory"));
+  EXPECT_EQ(dialogs.captions.back(), TApplication::Title());
+  EXPECT_EQ(ReadBytes(Sheet(0)), "sheet 0+");
+  EXPECT_EQ(MemoText(), "sheet 0+");
+  EXPECT_EQ(f.TabControl1->TabIndex(), 2);
+  EXPECT_EQ(CurrentSheet, 2);
+  // The text of sheet 0 is not stored as sheet 2 when the user moves on untouched.
+  ClickTab(1);
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(Sheet(2)));
+  EXPECT_EQ(MemoText(), "sheet 1");
+  EXPECT_EQ(CurrentSheet, 1);
+}
+
+TEST_F(Tabs, SwitchWhoseStoreFailsKeepsSheetAndTextAndStoresAgainNextTime) {
+  TForm1& f = StartWithSheets(3, 1);
+  Type(QStringLiteral("+"));
+  chmod(SheetPath(1).c_str(), 0444);
+  ClickTab(0);
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].toStdString(), "Cannot create file \"" + SheetPath(1) + "\". Permission denied.");
+  EXPECT_EQ(f.TabControl1->TabIndex(), 0);  // the strip shows the new selection
+  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(MemoText(), "sheet 1+");
+  chmod(SheetPath(1).c_str(), 0644);
+  ClickTab(2);
+  EXPECT_EQ(ReadBytes(Sheet(1)), "sheet 1+");
+  EXPECT_EQ(MemoText(), "sheet 2");
+  EXPECT_EQ(CurrentSheet, 2);
+}
+
+struct CloseCase {
+  const char* name;
+  int count;
+  int selected;
+  std::vector<std::optional<std::string>> files;  // sheet files 0.. after the Close
+  int selectedAfter;
+  std::string shown;
+};
+
+class Close : public Tabs, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(Close, RenumbersTheSheetFilesAndShowsTheSheetInThatPlace) {
+  const CloseCase& c = GetParam();
+  TForm1& f = StartWithSheets(c.count, c.selected);
+  Type(QStringLiteral(" dropped"));  // Close does not store the closed sheet
+  f.Button2->click();
+  EXPECT_FALSE(ClosingSheet);
+  EXPECT_TRUE(dialogs.errors.empty());
+  EXPECT_TRUE(dialogs.messages.empty());
+  for (std::size_t n = 0; n < c.files.size(); ++n) EXPECT_EQ(SheetFile(static_cast<int>(n)), c.files[n]) << n;
+  EXPECT_EQ(Captions(), Numbered(std::max(1, c.count - 1)));
+  EXPECT_EQ(f.TabControl1->TabIndex(), c.selectedAfter);
+  EXPECT_EQ(CurrentSheet, c.selectedAfter);
+  EXPECT_EQ(MemoText(), c.shown);
+  EXPECT_FALSE(f.Memo1->document()->isModified());
+
+  // The editor's text now belongs to the selected sheet: the next switch stores it there.
+  if (f.TabControl1->Tabs.Count() < 2) return;
+  Type(QStringLiteral("+"));
+  const int other = c.selectedAfter == 0 ? 1 : 0;
+  const std::optional<std::string> otherText = SheetFile(other);
+  ClickTab(other);
+  EXPECT_EQ(SheetFile(c.selectedAfter), c.shown + "+");
+  EXPECT_EQ(MemoText(), otherText.value_or("<none>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabs, Close,
+    ::testing::Values(CloseCase{"Middle", 4, 1, {"sheet 0", "sheet 2", "sheet 3", std::nullopt}, 1, "sheet 2"},
+                      CloseCase{"Last", 3, 2, {"sheet 0", "sheet 1", std::nullopt}, 1, "sheet 1"},
+                      CloseCase{"Only", 1, 0, {"", std::nullopt}, 0, ""},
+                      CloseCase{"FirstOfTwo", 2, 0, {"sheet 1", std::nullopt}, 0, "sheet 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Tabs, CloseOfTheOnlySheetFromAFirstStartEmptiesSheetZero) {
+  TForm1& f = Start();
+  f.Button2->click();
+  EXPECT_EQ(MemoText(), "");
+  ASSERT_TRUE(std::filesystem::is_regular_file(Sheet(0)));
+  EXPECT_EQ(std::filesystem::file_size(Sheet(0)), 0u);
+  EXPECT_EQ(Captions(), Numbered(1));
+  EXPECT_EQ(f.TabControl1->TabIndex(), 0);
+  EXPECT_EQ(CurrentSheet, 0);
+  EXPECT_FALSE(ClosingSheet);
+}
+
+// A seam whose message box looks at the program while it is shown, and tries
+// a tab change meanwhile.
+class WatchingDialogs : public ScriptedDialogs {
+ public:
+  std::vector<bool> closingSeen;
+  std::function<void()> whileShown;
+  void MessageBox(const QString& caption, const QString& text) override {
+    closingSeen.push_back(ClosingSheet);
+    if (whileShown) whileShown();
+    ScriptedDialogs::MessageBox(caption, text);
+  }
+};
+
+struct RenameCase {
+  const char* name;
+  int count;
+  int selected;
+  std::function<void()> fixture;
+  std::size_t messages;
+  std::vector<std::optional<std::string>> files;  // sheet files 0.. after the Close
+  std::string shown;
+  std::vector<std::pair<int, const char*>> openErrors;  // "Cannot open file" of sheet, reason
+};
+
+class CloseRename : public Tabs, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(CloseRename, ShowsTheMessageOnceForEachFailedRenameAndGoesOn) {
+  const RenameCase& c = GetParam();
+  WatchingDialogs watching;
+  TApplication::SetDialogs(&watching);
+  Settings("tabcount=" + std::to_string(c.count) + "\r\ntabnum=" + std::to_string(c.selected) + "\r\n");
+  for (int n = 0; n < c.count; ++n) WriteBytes(Sheet(n), SheetText(n));
+  c.fixture();
+  TForm1& f = Start();
+  Show();
+  const std::string shownBefore = MemoText();
+  const int sheetBefore = CurrentSheet;
+  watching.whileShown = [&] {
+    // A tab change raised while the box is up does nothing at all.
+    const auto before = Stamps(c.count);
+    f.TabControl1Change(f.TabControl1);
+    EXPECT_EQ(CurrentSheet, sheetBefore);
+    EXPECT_EQ(MemoText(), shownBefore);
+    EXPECT_TRUE(SameStamps(before, Stamps(c.count)));
+  };
+  f.Button2->click();
+
+  ASSERT_EQ(watching.messages.size(), c.messages);
+  for (const QString& m : watching.messages) EXPECT_EQ(m, kReorderMessage);
+  EXPECT_EQ(watching.closingSeen, std::vector<bool>(c.messages, true));
+  for (const QString& caption : watching.captions) EXPECT_EQ(caption, QStringLiteral("pindoble"));
+  ASSERT_EQ(watching.errors.size(), c.openErrors.size());
+  for (std::size_t i = 0; i < c.openErrors.size(); ++i)
+    EXPECT_EQ(watching.errors[i].toStdString(), CannotOpen(c.openErrors[i].first, c.openErrors[i].second));
+  EXPECT_FALSE(ClosingSheet);
+  for (std::size_t n = 0; n < c.files.size(); ++n) EXPECT_EQ(SheetFile(static_cast<int>(n)), c.files[n]) << n;
+  EXPECT_EQ(Captions(), Numbered(c.count - 1));
+  EXPECT_EQ(f.TabControl1->TabIndex(), c.selected);
+  EXPECT_EQ(CurrentSheet, c.selected);
+  EXPECT_EQ(MemoText(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabs, CloseRename,
+    ::testing::Values(
+        // Sheet 2's file is missing: its one rename fails, the later ones go through.
+        RenameCase{"MissingFile", 5, 0, [] { std::filesystem::remove(SheetPath(2)); }, 1,
+                   {"sheet 1", std::nullopt, "sheet 3", "sheet 4", std::nullopt}, "sheet 1", {}},
+        // The closed sheet's place holds a folder that cannot be deleted: every rename fails.
+        RenameCase{"UndeletableClosedSheet", 5, 1,
+                   [] {
+                     std::filesystem::remove(SheetPath(1));
+                     std::filesystem::create_directory(SheetPath(1));
+                     WriteBytes(SheetPath(1) + "/inside", "x");
+                   },
+                   3, {"sheet 0", std::nullopt, "sheet 2", "sheet 3", "sheet 4"}, kHelpText,
+                   {{1, "Is a directory"}}}),  // the final load meets the folder
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailedLoadCase {
+  const char* name;
+  int count;
+  int selected;
+  int broken;            // the sheet whose file the fixture breaks
+  bool unreadable;       // a file that exists but cannot be read, else a missing file
+  bool edited;           // the user types after the failed load
+};
+
+class CloseFinalLoadFails : public Tabs, public ::testing::WithParamInterface<FailedLoadCase> {};
+
+// The lead's decision: the sheet in the closed one's place is selected and
+// named by CurrentSheet before it is loaded; when the load fails, the editor's
+// text is not stored over that sheet's file unless the user edits it.
+TEST_P(CloseFinalLoadFails, SelectsThatSheetAndDoesNotStoreOverItUnlessEdited) {
+  const FailedLoadCase& c = GetParam();
+  Settings("tabcount=" + std::to_string(c.count) + "\r\ntabnum=" + std::to_string(c.selected) + "\r\n");
+  for (int n = 0; n < c.count; ++n) WriteBytes(Sheet(n), SheetText(n));
+  std::filesystem::remove(Sheet(c.broken));
+  if (c.unreadable) {
+    ASSERT_EQ(symlink("/proc/self/mem", SheetPath(c.broken).c_str()), 0);
+  }
+  TForm1& f = Start();
+  Show();
+  f.Button2->click();
+
+  const int after = std::min(c.selected, c.count - 2);
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].toStdString(),
+            CannotOpen(after, c.unreadable ? "Input/output error" : "No such file or directory"));
+  // A missing file that Close had to move fails its rename as well.
+  EXPECT_EQ(dialogs.messages.size(), c.broken > c.selected && !c.unreadable ? 1u : 0u);
+  EXPECT_FALSE(ClosingSheet);
+  EXPECT_EQ(Captions(), Numbered(c.count - 1));
+  EXPECT_EQ(f.TabControl1->TabIndex(), after);
+  EXPECT_EQ(CurrentSheet, after);
+  EXPECT_EQ(MemoText(), SheetText(c.selected));  // the closed sheet's text stays in the editor
+  EXPECT_TRUE(ShownSheetUnread);
+
+  if (c.edited) Type(QStringLiteral(" typed"));
+  const int other = after == 0 ? 1 : 0;
+  ClickTab(other);
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(CurrentSheet, other);
+  EXPECT_EQ(MemoText(), SheetText(other));
+  if (c.edited) {
+    EXPECT_EQ(SheetFile(after), SheetText(c.selected) + " typed");
+  } else if (c.unreadable) {
+    EXPECT_TRUE(std::filesystem::is_symlink(Sheet(after)));
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(Sheet(after)));
+  }
+  // At exit too, nothing untouched is stored over it.
+  ASSERT_TRUE(AppTest::Close());
+  if (!c.edited && !c.unreadable) {
+    EXPECT_EQ(SheetFile(other), SheetText(other));
+    EXPECT_FALSE(std::filesystem::exists(Sheet(after)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabs, CloseFinalLoadFails,
+    ::testing::Values(FailedLoadCase{"LastMissing", 3, 2, 1, false, false},
+                      FailedLoadCase{"LastMissingEdited", 3, 2, 1, false, true},
+                      FailedLoadCase{"LastUnreadable", 3, 2, 1, true, false},
+                      // sheet 2 moves into the closed sheet 1's place, then fails to load
+                      FailedLoadCase{"MiddleUnreadable", 4, 1, 2, true, false},
+                      FailedLoadCase{"MiddleMissingEdited", 4, 1, 2, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The lead's decision: with no tab selected (a hand-edited tabnum), Close
+// closes nothing; it only clears ClosingSheet.
+TEST_F(Tabs, CloseWithNoTabSelectedDoesNothing) {
+  Settings("tabcount=3\r\ntabnum=7\r\n");
+  for (int n = 0; n < 3; ++n) WriteBytes(Sheet(n), SheetText(n));
+  WriteBytes(Sheet(7), "seven");
+  TForm1& f = Start();
+  ASSERT_EQ(f.TabControl1->TabIndex(), -1);
+  ASSERT_EQ(MemoText(), "seven");
+  Type(QStringLiteral("+"));
+  const auto before = Stamps(8);
+  f.Button2->click();
+  EXPECT_TRUE(SameStamps(before, Stamps(8)));
+  EXPECT_EQ(Captions(), Numbered(3));
+  EXPECT_EQ(f.TabControl1->TabIndex(), -1);
+  EXPECT_EQ(CurrentSheet, 7);
+  EXPECT_EQ(MemoText(), "seven+");
+  EXPECT_FALSE(ClosingSheet);
+  EXPECT_TRUE(dialogs.errors.empty());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Tabs, ClosingSheetIsClearedWhenTheSingleSheetCannotBeStored) {
+  TForm1& f = StartWithSheets(1, 0);
+  chmod(SheetPath(0).c_str(), 0444);
+  f.Button2->click();
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].toStdString(), "Cannot create file \"" + SheetPath(0) + "\". Permission denied.");
+  EXPECT_FALSE(ClosingSheet);
+  EXPECT_EQ(MemoText(), "");
+  EXPECT_EQ(ReadBytes(Sheet(0)), "sheet 0");
+}
+
+}  // namespace
