@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QWindow>
 #include <memory>
 
 #include "TApplication.h"
@@ -331,6 +332,9 @@ void TForm1::FormResize(QObject*) {
 void TForm1::FormPaint(QObject*) {
   if (Panel3->BevelOuter() == bvRaised) return;
   SetCaption(TitleText);
+  // Before the window is on the screen there is no title bar to letter; the
+  // first expose letters it.
+  if (!windowHandle() || !windowHandle()->isExposed()) return;
   X11ScreenDraw screen;
   if (!screen.Ok()) return;  // no screen to letter on (no X11)
 
