@@ -353,8 +353,8 @@ void BM_TenMiBLinesShow(benchmark::State& state) {
 }
 BENCHMARK(BM_TenMiBLinesShow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// (e) The same sheet, shown, the cursor in the middle of the text (the view
-// scrolled there): one typed character, shown.
+// (e) Typing on: the cursor in the middle of the text (the view scrolled
+// there), each further character typed and shown.
 void BM_TenMiBLinesEdit(benchmark::State& state) {
   ClearSheets();
   const std::string text = TenHugeLines();
@@ -375,6 +375,8 @@ void BM_TenMiBLinesEdit(benchmark::State& state) {
 BENCHMARK(BM_TenMiBLinesEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // (e) The first look and one edit, measured as the user meets them: the
+// sheet set into the editor and shown, the cursor put in the middle of the
+// line on screen (the view scrolls there) and one character typed. The
 // counters give each step's mean in milliseconds, and the resident memory.
 void BM_TenMiBLinesShowAndEdit(benchmark::State& state) {
   ClearSheets();
@@ -395,7 +397,7 @@ void BM_TenMiBLinesShowAndEdit(benchmark::State& state) {
     ShowNow(*form);
     show += since(t);
     QTextCursor c = form->Memo1->textCursor();
-    c.setPosition(form->Memo1->document()->characterCount() / 2);
+    c.setPosition(static_cast<int>(kHugeLine / 2));
     form->Memo1->setTextCursor(c);  // scrolls there
     ShowNow(*form);
     cursor += since(t);
@@ -410,12 +412,33 @@ void BM_TenMiBLinesShowAndEdit(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["set_ms"] = set / n;
   state.counters["show_ms"] = show / n;
-  state.counters["cursor_to_middle_ms"] = cursor / n;
+  state.counters["cursor_ms"] = cursor / n;
   state.counters["edit_ms"] = edit / n;
   state.counters["rss_MB"] = ResidentMegabytes();
   form.reset();
 }
 BENCHMARK(BM_TenMiBLinesShowAndEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// (e) From the top of that sheet to the middle of its whole text, as Ctrl+End
+// or a click far down does: Qt lays out every line between the top of the
+// view and the cursor's line on the way.
+void BM_TenMiBLinesJumpToMiddle(benchmark::State& state) {
+  ClearSheets();
+  const std::string text = TenHugeLines();
+  auto form = StartForm(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    form->Memo1->Lines.SetText(text);
+    ShowNow(*form);
+    state.ResumeTiming();
+    QTextCursor c = form->Memo1->textCursor();
+    c.setPosition(form->Memo1->document()->characterCount() / 2);
+    form->Memo1->setTextCursor(c);
+    ShowNow(*form);
+  }
+  form.reset();
+}
+BENCHMARK(BM_TenMiBLinesJumpToMiddle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Resident memory after paging through the whole sheet of ten 1 MiB lines,
 // block by block: the glyphs kept for long lines stay bounded.

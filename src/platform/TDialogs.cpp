@@ -61,7 +61,7 @@ namespace {
 bool RunFileDialog(TFileDialog& dialog, QFileDialog::AcceptMode mode) {
   QFileDialog box;
   box.setAcceptMode(mode);
-  box.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::AnyFile : QFileDialog::AnyFile);
+  box.setFileMode(QFileDialog::AnyFile);  // one file, which need not exist
   box.setOption(QFileDialog::DontConfirmOverwrite, true);
   box.setOption(QFileDialog::HideNameFilterDetails, true);
   // "*.*" means every file where it comes from; on Linux that is "*".

@@ -4,6 +4,8 @@
 #include <malloc.h>
 #endif
 
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -23,18 +25,29 @@ bool IsLong(const QTextBlock& block) { return block.isValid() && block.length() 
 // glyph arrays for a long line (some 36 bytes a character). glibc hands every
 // block above 32 MiB, and any free memory above 2 x that at the top of the
 // heap, back to the system at once, so each switch, layout and keystroke
-// started on fresh pages, and their page faults cost more than the work
-// (3 to 4 times the time in bench_tabs). Such blocks now stay in the heap
-// for reuse, at the price of up to 128 MiB kept after a large sheet is gone.
+// started on fresh pages, and their page faults cost more than the work:
+// bench_tabs ran 1.5 to 3 times slower. Such blocks now stay in the heap for
+// reuse, at the price of up to 64 MiB kept after a large sheet is gone.
 void KeepLargeBuffersForReuse() {
 #ifdef __GLIBC__
   static const bool once = [] {
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     return true;
   }();
   (void)once;
 #endif
+}
+
+// Frees the glyphs a layout kept and leaves its lines. A layout without its
+// cache frees its glyphs at the end of every draw; a clip far above the first
+// line makes that draw paint nothing.
+void ReleaseGlyphs(QTextLayout& layout) {
+  layout.setCacheEnabled(false);
+  if (layout.lineCount() == 0) return;  // never laid out: nothing kept
+  static QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&pixel);
+  layout.draw(&painter, QPointF(0, 0), {}, QRectF(0, -1e6, 1, 1));
 }
 
 }  // namespace
@@ -48,16 +61,6 @@ TMemo::TMemo(QWidget* parent) : TControl<QPlainTextEdit>(parent) {
   setLineWidth(1);
   setBackgroundVisible(false);
   KeepLargeBuffersForReuse();
-  // New and changed long blocks keep their glyphs from their first layout on;
-  // the next paint keeps only those that matter (KeepLongBlockLayouts).
-  connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
-    const int last = from + added;
-    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= last; b = b.next()) {
-      if (!IsLong(b)) continue;
-      b.layout()->setCacheEnabled(true);
-      keptLayouts_.append(b);
-    }
-  });
 }
 
 void TMemo::paintEvent(QPaintEvent* event) {
@@ -70,8 +73,9 @@ void TMemo::paintEvent(QPaintEvent* event) {
 // shapes its whole text again, which for a line of 1 MiB takes most of a
 // second. So the glyphs of long blocks are kept while they matter: the blocks
 // on screen, the cursor's block, and the last block (which the scroll bar
-// measures). A long block that drops out of that set gives its glyphs back,
-// so the memory stays bounded however far the user scrolls.
+// measures). A long block that drops out of that set gives its glyphs back
+// and keeps its lines, so the memory stays bounded however far the user
+// scrolls, and nothing is laid out again.
 void TMemo::KeepLongBlockLayouts() {
   QList<QTextBlock> keep;
   auto consider = [&keep](const QTextBlock& block) {
@@ -92,12 +96,7 @@ void TMemo::KeepLongBlockLayouts() {
   for (const QTextBlock& kept : std::as_const(keptLayouts_)) {
     // A block handle outlives edits; one that now names a short block is left alone.
     if (!IsLong(kept) || keep.contains(kept)) continue;
-    // An empty layout pass frees what the cache held (clearLayout() would
-    // drop only the lines); the block is laid out again when next needed.
-    QTextLayout* layout = kept.layout();
-    layout->setCacheEnabled(false);
-    layout->beginLayout();
-    layout->endLayout();
+    ReleaseGlyphs(*kept.layout());
   }
   keptLayouts_ = std::move(keep);
 }

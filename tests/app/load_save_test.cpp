@@ -1,4 +1,4 @@
-// Load and Save (Part 2.3): the file dialogs through the seam and for real,
+// Load and Save: the file dialogs through the seam and for real,
 // the folders remembered in indir and outdir, and every way a step can fail.
 #include <sys/stat.h>
 #include <unistd.h>

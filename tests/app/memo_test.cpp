@@ -1,6 +1,9 @@
 // The editor carries a sheet's bytes losslessly: whatever bytes go in with
 // CR LF breaks come back byte for byte through a real QPlainTextEdit, shown.
+#include <QImage>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <random>
 
@@ -110,6 +113,48 @@ TEST_F(Memo, ClearGivesAnEmptyUnmodifiedText) {
   EXPECT_EQ(memo.Lines.Text(), "");
   EXPECT_EQ(memo.Lines.Count(), 1);
   EXPECT_FALSE(memo.document()->isModified());
+}
+
+// Lines long enough that the editor keeps their glyphs while they are on
+// screen: they stay wrapped and editable however the view moves, and a line
+// that left the screen keeps its wrapped lines (nothing is laid out anew).
+TEST_F(Memo, LongLinesStayWrappedAndEditableWhereverTheCursorGoes) {
+  std::string line;
+  for (int i = 0; line.size() < 100000; ++i) line += "word" + std::to_string(i % 97) + ' ';
+  std::string text;
+  for (int l = 0; l < 4; ++l) text += (l > 0 ? "\r\n" : "") + line;
+  memo.Lines.SetText(text);
+  QApplication::processEvents();
+  EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  std::vector<std::string> expected(4, line);
+  // Into the middle of lines 3, 0, 2 and 1, in that order: the view jumps each time.
+  for (int l : {3, 0, 2, 1}) {
+    const QTextBlock block = memo.document()->findBlockByNumber(l);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + 50000);
+    memo.setTextCursor(cursor);
+    memo.insertPlainText(QStringLiteral("#"));
+    QApplication::processEvents();
+    memo.viewport()->repaint();
+    expected[static_cast<std::size_t>(l)].insert(50000, "#");
+    EXPECT_GT(block.layout()->lineCount(), 100) << l;  // wrapped into many lines
+  }
+  const std::string want = expected[0] + "\r\n" + expected[1] + "\r\n" + expected[2] + "\r\n" + expected[3];
+  EXPECT_TRUE(memo.Lines.Text() == want);  // not printed: 400 kB
+  for (QTextBlock b = memo.document()->firstBlock(); b.isValid(); b = b.next())
+    EXPECT_EQ(b.lineCount(), b.layout()->lineCount()) << b.blockNumber();
+  // A repaint after the view moved back to the top draws the first line's start.
+  memo.moveCursor(QTextCursor::Start);
+  QApplication::processEvents();
+  QImage image(memo.viewport()->size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  memo.viewport()->render(&image);
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 160;
+  EXPECT_GT(ink, 100);
+  EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
 }
 
 // The whole way: a sheet file with every byte value is shown and stored back

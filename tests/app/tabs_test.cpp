@@ -1,4 +1,4 @@
-// Sheet tabs (Part 2.2): switching by the user's selection, New and Close with
+// Sheet tabs: switching by the user's selection, New and Close with
 // the renumbering of the sheet files, and every way a step can fail.
 #include <sys/stat.h>
 #include <unistd.h>
