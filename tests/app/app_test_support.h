@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QString>
+#include <sys/stat.h>
+
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,6 +85,27 @@ inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
   std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// What tells whether a sheet file was written: a store replaces the file (new
+// inode), an emptying or writing changes the mtime and size.
+struct FileStamp {
+  ino_t inode;
+  timespec mtime;
+  off_t size;
+  bool operator==(const FileStamp& o) const {
+    return inode == o.inode && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec && size == o.size;
+  }
+};
+
+// The stamps of the sheet files 0 to upTo that exist.
+inline std::map<int, FileStamp> SheetStamps(int upTo) {
+  std::map<int, FileStamp> stamps;
+  for (int n = 0; n <= upTo; ++n) {
+    struct stat st {};
+    if (lstat(SheetPath(n).c_str(), &st) == 0) stamps[n] = {st.st_ino, st.st_mtim, st.st_size};
+  }
+  return stamps;
 }
 
 // One test: empty private folders, scripted dialogs, and a window built on demand.

@@ -323,7 +323,8 @@ INSTANTIATE_TEST_SUITE_P(LoadSave, FolderRule,
 TEST_F(LoadSave, LoadOfAFileInTheRootRemembersTheRoot) {
   std::string inRoot;
   for (const auto& e : std::filesystem::directory_iterator("/")) {
-    if (e.is_regular_file() && !e.is_symlink() && access(e.path().c_str(), R_OK) == 0) {
+    if (e.is_regular_file() && !e.is_symlink() && e.file_size() < (1u << 20) &&
+        access(e.path().c_str(), R_OK) == 0) {
       inRoot = e.path().string();
       break;
     }

@@ -29,29 +29,6 @@ std::vector<std::pair<std::string, std::string>> SectionLines(const std::string&
   return keys;
 }
 
-struct FileStamp {
-  ino_t inode;
-  timespec mtime;
-};
-std::map<int, FileStamp> Stamps(std::initializer_list<int> sheets) {
-  std::map<int, FileStamp> stamps;
-  for (int n : sheets) {
-    struct stat st {};
-    if (stat(SheetPath(n).c_str(), &st) == 0) stamps[n] = {st.st_ino, st.st_mtim};
-  }
-  return stamps;
-}
-bool SameStamps(const std::map<int, FileStamp>& a, const std::map<int, FileStamp>& b) {
-  if (a.size() != b.size()) return false;
-  for (const auto& [n, s] : a) {
-    const auto it = b.find(n);
-    if (it == b.end() || it->second.inode != s.inode || it->second.mtime.tv_sec != s.mtime.tv_sec ||
-        it->second.mtime.tv_nsec != s.mtime.tv_nsec)
-      return false;
-  }
-  return true;
-}
-
 using StartExit = AppTest;
 
 TEST_F(StartExit, FirstStartShowsHelpAndExitWritesTheFourteenKeys) {
@@ -94,13 +71,13 @@ TEST_F(StartExit, HelpTextLinesAreExact) {
 TEST_F(StartExit, KeepRebuildsTabsAndShowsTheRememberedSheetWithoutWriting) {
   Settings("tabcount=3\r\ntabnum=1\r\n");
   for (int n = 0; n < 3; ++n) WriteBytes(Sheet(n), "sheet " + std::to_string(n));
-  const auto before = Stamps({0, 1, 2, 3});
+  const auto before = SheetStamps(3);
   TForm1& f = Start();
   EXPECT_EQ(f.TabControl1->Tabs.Count(), 3);
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
   EXPECT_EQ(CurrentSheet, 1);
   EXPECT_EQ(MemoText(), "sheet 1");
-  EXPECT_TRUE(SameStamps(before, Stamps({0, 1, 2, 3})));
+  EXPECT_EQ(SheetStamps(3), before);
 }
 
 TEST_F(StartExit, TabCountGivesThatManyTabsAndIsBounded) {

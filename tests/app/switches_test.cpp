@@ -13,22 +13,6 @@
 
 namespace {
 
-struct FileStamp {
-  ino_t inode;
-  timespec mtime;
-  bool operator==(const FileStamp& o) const {
-    return inode == o.inode && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
-  }
-};
-std::map<int, FileStamp> Stamps(int sheets) {
-  std::map<int, FileStamp> stamps;
-  for (int n = 0; n < sheets; ++n) {
-    struct stat st {};
-    if (stat(SheetPath(n).c_str(), &st) == 0) stamps[n] = {st.st_ino, st.st_mtim};
-  }
-  return stamps;
-}
-
 // A left that no layout pass gives Button1: seeing it replaced shows a pass ran.
 constexpr int kNoLayoutLeft = -999;
 
@@ -151,7 +135,7 @@ TEST_F(Switches, TitleOffKeepsTheOuterRectangleTheSheetsAndTheSelection) {
   cursor.setPosition(9, QTextCursor::KeepAnchor);
   f.Memo1->setTextCursor(cursor);
   const QRect outer(f.Left(), f.Top(), f.Width(), f.Height());
-  const auto stamps = Stamps(4);
+  const auto stamps = SheetStamps(3);
 
   for (bool titleOn : {false, true}) {
     QTest::mouseClick(f.Panel3, Qt::LeftButton, {}, f.Panel3->rect().center());
@@ -162,7 +146,7 @@ TEST_F(Switches, TitleOffKeepsTheOuterRectangleTheSheetsAndTheSelection) {
     EXPECT_EQ(f.TabControl1->Tabs.Count(), 3);
     EXPECT_EQ(f.TabControl1->TabIndex(), 1);
     EXPECT_EQ(CurrentSheet, 1);
-    EXPECT_EQ(Stamps(4), stamps);  // nothing stored or loaded
+    EXPECT_EQ(SheetStamps(3), stamps);  // nothing stored or loaded
 
     // Without a title bar a 2-pixel edge of Panel0 shows on all four sides.
     const int edge = titleOn ? 0 : 2;

@@ -11,32 +11,6 @@
 
 namespace {
 
-struct FileStamp {
-  ino_t inode;
-  timespec mtime;
-  off_t size;
-};
-// The inode and mtime of each sheet file that exists: a store replaces the
-// file (new inode), an emptying or writing changes the mtime.
-std::map<int, FileStamp> Stamps(int upTo) {
-  std::map<int, FileStamp> stamps;
-  for (int n = 0; n <= upTo; ++n) {
-    struct stat st {};
-    if (lstat(SheetPath(n).c_str(), &st) == 0) stamps[n] = {st.st_ino, st.st_mtim, st.st_size};
-  }
-  return stamps;
-}
-bool SameStamps(const std::map<int, FileStamp>& a, const std::map<int, FileStamp>& b) {
-  if (a.size() != b.size()) return false;
-  for (const auto& [n, s] : a) {
-    const auto it = b.find(n);
-    if (it == b.end() || it->second.inode != s.inode || it->second.mtime.tv_sec != s.mtime.tv_sec ||
-        it->second.mtime.tv_nsec != s.mtime.tv_nsec || it->second.size != s.size)
-      return false;
-  }
-  return true;
-}
-
 std::string SheetText(int n) { return "sheet " + std::to_string(n); }
 
 // The text of a sheet file, or nullopt when there is none.
@@ -139,10 +113,10 @@ TEST_F(Tabs, ClickOnTheSelectedTabWritesAndReadsNothing) {
   Type(QStringLiteral(" edited"));
   // Changed from outside: a read would bring this text into the editor.
   WriteBytes(Sheet(1), "changed outside");
-  const auto before = Stamps(5);
+  const auto before = SheetStamps(5);
   ClickTab(1);
   QApplication::processEvents();
-  EXPECT_TRUE(SameStamps(before, Stamps(5)));
+  EXPECT_EQ(SheetStamps(5), before);
   EXPECT_EQ(MemoText(), "sheet 1 edited");
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
   EXPECT_EQ(CurrentSheet, 1);
@@ -190,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Tabs, Switch,
 
 TEST_F(Tabs, SwitchStoresEvenAnUnchangedSheet) {
   TForm1& f = StartWithSheets(2, 0);
-  const auto before = Stamps(0);
+  const auto before = SheetStamps(0);
   ClickTab(1);
-  EXPECT_FALSE(SameStamps(before, Stamps(0)));  // written anew
+  EXPECT_NE(SheetStamps(0), before);  // written anew
   EXPECT_EQ(ReadBytes(Sheet(0)), "sheet 0");
   EXPECT_EQ(CurrentSheet, 1);
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
@@ -330,11 +304,11 @@ TEST_P(CloseRename, ShowsTheMessageOnceForEachFailedRenameAndGoesOn) {
   const int sheetBefore = CurrentSheet;
   watching.whileShown = [&] {
     // A tab change raised while the box is up does nothing at all.
-    const auto before = Stamps(c.count);
+    const auto before = SheetStamps(c.count);
     f.TabControl1Change(f.TabControl1);
     EXPECT_EQ(CurrentSheet, sheetBefore);
     EXPECT_EQ(MemoText(), shownBefore);
-    EXPECT_TRUE(SameStamps(before, Stamps(c.count)));
+    EXPECT_EQ(SheetStamps(c.count), before);
   };
   f.Button2->click();
 
@@ -450,9 +424,9 @@ TEST_F(Tabs, CloseWithNoTabSelectedDoesNothing) {
   ASSERT_EQ(f.TabControl1->TabIndex(), -1);
   ASSERT_EQ(MemoText(), "seven");
   Type(QStringLiteral("+"));
-  const auto before = Stamps(8);
+  const auto before = SheetStamps(8);
   f.Button2->click();
-  EXPECT_TRUE(SameStamps(before, Stamps(8)));
+  EXPECT_EQ(SheetStamps(8), before);
   EXPECT_EQ(Captions(), Numbered(3));
   EXPECT_EQ(f.TabControl1->TabIndex(), -1);
   EXPECT_EQ(CurrentSheet, 7);
