@@ -9,7 +9,6 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "TApplication.h"
 
