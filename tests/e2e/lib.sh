@@ -5,6 +5,8 @@
 # Source it from a scenario script:
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_begin <scenario-name> <pindoble-binary>
+# Scripts that are not scenarios call e2e_private_env (and e2e_start_x for
+# the X session) instead, and keep no screenshots.
 #
 # Screenshots go to $E2E_ARTEFACTS/<scenario-name>/ (default: a folder
 # "e2e-artefacts" in the current directory) and are kept after the run.
@@ -42,7 +44,7 @@ e2e_cleanup() {
 # keeps a picture of it.
 e2e_fail() {
   e2e_log "FAIL: $*"
-  if [ -n "$e2e_xvfb_pid" ] && kill -0 "$e2e_xvfb_pid" 2>/dev/null; then
+  if [ -n "${E2E_SHOTS:-}" ] && [ -n "$e2e_xvfb_pid" ] && kill -0 "$e2e_xvfb_pid" 2>/dev/null; then
     import -display "$DISPLAY" -window root "$E2E_SHOTS/failure.png" 2>/dev/null &&
       e2e_log "screen at failure: $E2E_SHOTS/failure.png"
   fi
@@ -122,6 +124,14 @@ e2e_begin() {
   mkdir -p "$E2E_SHOTS"
   rm -f "$E2E_SHOTS"/*.png
 
+  e2e_private_env
+  e2e_start_x
+}
+
+# e2e_private_env: the scratch folder (removed at exit) and private home and
+# XDG folders in it, exported; sets INI and SHEETS. For scripts that are not
+# scenarios, with e2e_start_x when they need the X session.
+e2e_private_env() {
   e2e_scratch=$(mktemp -d "${TMPDIR:-/tmp}/pindoble-e2e.XXXXXX")
   trap e2e_cleanup EXIT
   mkdir -p "$e2e_scratch"/{home,config,state,cache,tmp,runtime}
@@ -138,8 +148,6 @@ e2e_begin() {
     QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
   INI="$XDG_CONFIG_HOME/pindoble/control.ini"
   SHEETS="$XDG_STATE_HOME/pindoble"
-
-  e2e_start_x
 }
 
 # Starts Xvfb on a free display and openbox on it.
@@ -187,10 +195,21 @@ file_bytes() { [ -f "$1" ] && od -An -c "$1" | tr -s ' \n' ' ' || echo "(missing
 find_window() { xdotool search --onlyvisible --name '^Pindoble' 2>/dev/null | head -n1; }
 window_mapped() { [ -n "$(find_window)" ]; }
 
-# app_start: starts the program and waits until its window is mapped and
-# settled; sets APP_PID and WID.
+# in_session <command...>: runs a command with nothing of the caller's
+# environment, only a plain PATH and the private session's variables.
+in_session() {
+  env -i PATH="/usr/bin:/bin" LANG=C.UTF-8 DISPLAY="$DISPLAY" \
+    HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" \
+    XDG_STATE_HOME="$XDG_STATE_HOME" XDG_CACHE_HOME="$XDG_CACHE_HOME" \
+    XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="$TMPDIR" \
+    QT_QPA_PLATFORM=xcb "$@"
+}
+
+# app_start [launcher...]: starts the program (through the launcher, e.g.
+# in_session, when given) and waits until its window is mapped and settled;
+# sets APP_PID and WID.
 app_start() {
-  "$APP_BIN" >>"$e2e_scratch/pindoble.log" 2>&1 &
+  "$@" "$APP_BIN" >>"$e2e_scratch/pindoble.log" 2>&1 &
   APP_PID=$!
   wait_for "$E2E_WAIT" "the Pindoble window to map" window_mapped
   WID=$(find_window)
