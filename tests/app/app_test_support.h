@@ -22,6 +22,7 @@
 #include "TIniFile.h"
 #include "pindoble_d2_main.h"
 #include "private_home.h"
+#include "test_files.h"
 #include "sheet_files.h"
 
 class ScriptedDialogs : public DialogSeam {
@@ -74,18 +75,6 @@ class ScriptedDialogs : public DialogSeam {
   }
 };
 
-inline std::string ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // What tells whether a sheet file was written: a store replaces the file (new
 // inode), an emptying or writing changes the mtime and size.

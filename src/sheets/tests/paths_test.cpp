@@ -32,10 +32,10 @@ TEST_P(TempFolderChoice, PicksTheFolderAndCreatesItPrivate) {
   const FolderCase& c = GetParam();
   const std::string base = FreshFolder("choice").string();
   fs::create_directory(base + "/home");
-  EnvGuard home("HOME", base + "/home");
+  ScopedEnv home("HOME", base + "/home");
   std::optional<std::string> stateHome;
   if (c.stateHome) stateHome = Expand(*c.stateHome, base);
-  EnvGuard state("XDG_STATE_HOME", stateHome);
+  ScopedEnv state("XDG_STATE_HOME", stateHome);
 
   const std::string folder = TempFolder();
 
@@ -62,7 +62,7 @@ TEST(TempFolder, LeavesAnExistingFolderAsItIs) {
   const std::string base = FreshFolder("existing").string();
   fs::create_directories(base + "/pindoble");
   chmod((base + "/pindoble").c_str(), 0750);
-  EnvGuard state("XDG_STATE_HOME", base);
+  ScopedEnv state("XDG_STATE_HOME", base);
 
   EXPECT_EQ(TempFolder(), base + "/pindoble/");
   EXPECT_EQ(ModeOf(base + "/pindoble"), 0750u);
@@ -71,7 +71,7 @@ TEST(TempFolder, LeavesAnExistingFolderAsItIs) {
 TEST(TempFolder, UncreatableFolderStillGivesThePathAndWritesFail) {
   const std::string base = FreshFolder("blocked").string();
   WriteBytes(base + "/file", "a file where a folder should be");
-  EnvGuard state("XDG_STATE_HOME", base + "/file/state");
+  ScopedEnv state("XDG_STATE_HOME", base + "/file/state");
 
   EXPECT_EQ(TempFolder(), base + "/file/state/pindoble/");
   const std::string sheet = SheetPath(0);
@@ -92,7 +92,7 @@ class SheetPathName : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(SheetPathName, IsTheFolderThenNumberThenExtension) {
   const std::string base = FreshFolder("names").string();
-  EnvGuard state("XDG_STATE_HOME", base);
+  ScopedEnv state("XDG_STATE_HOME", base);
   EXPECT_EQ(SheetPath(GetParam().n), base + "/pindoble/" + GetParam().fileName);
 }
 

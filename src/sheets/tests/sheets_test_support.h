@@ -18,33 +18,10 @@
 
 #include "private_home.h"
 #include "sheet_files.h"
+#include "test_files.h"
 
 namespace sheets_test {
 
-// Sets an environment variable (or removes it, for nullopt) and puts the old
-// value back when it goes out of scope.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvGuard() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A fresh, empty folder under the private home for each call.
 inline std::filesystem::path FreshFolder(const std::string& stem) {
@@ -54,17 +31,6 @@ inline std::filesystem::path FreshFolder(const std::string& stem) {
   return dir;
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) ADD_FAILURE() << "could not prepare " << path;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) ADD_FAILURE() << "could not read " << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 inline mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -102,7 +68,7 @@ class SheetFolderTest : public ::testing::Test {
   std::string At(const std::string& name) const { return folder_ + name; }
 
   std::filesystem::path stateHome_;
-  EnvGuard guard_;
+  ScopedEnv guard_;
   std::string folder_;
 };
 
