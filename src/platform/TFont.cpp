@@ -102,10 +102,9 @@ QFont TFont::ToQFont() const {
   QFont f(name_);
   // A negative height is the character height; a positive one the cell
   // height, of which the glyphs take about five sixths.
-  int pixels = height_ < 0 ? -static_cast<std::int64_t>(height_) > kMaxDrawPixels ? kMaxDrawPixels : -height_
-               : height_ == 0 ? kDefaultPixels
-                              : std::max(1, std::min(kMaxDrawPixels, height_ * 5 / 6));
-  f.setPixelSize(std::max(1, pixels));
+  const std::int64_t h = height_;
+  const std::int64_t pixels = h < 0 ? -h : h == 0 ? kDefaultPixels : h * 5 / 6;
+  f.setPixelSize(static_cast<int>(std::clamp<std::int64_t>(pixels, 1, kMaxDrawPixels)));
   f.setBold(style_ & fsBold);
   f.setItalic(style_ & fsItalic);
   f.setUnderline(style_ & fsUnderline);

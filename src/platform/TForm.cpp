@@ -85,13 +85,15 @@ bool TForm::Created() const { return testAttribute(Qt::WA_WState_Created); }
 // Until the native window exists Qt keeps the outer place itself. After
 // that the client rectangle is what Qt sets at once and the frame is added
 // as known, so the outer place reads right before the window manager answers.
-int TForm::Left() const {
+int TForm::Left() const { return OuterPlace().x(); }
+int TForm::Top() const { return OuterPlace().y(); }
+
+QPoint TForm::OuterPlace() const {
+  // Not created yet: Qt keeps the outer place itself, no frame needs knowing.
+  if (!Created()) return pos();
   const_cast<TForm*>(this)->LearnFrameExtents();
-  return Created() ? geometry().x() - FrameExtents().left() : pos().x();
-}
-int TForm::Top() const {
-  const_cast<TForm*>(this)->LearnFrameExtents();
-  return Created() ? geometry().y() - FrameExtents().top() : pos().y();
+  const QMargins m = FrameExtents();
+  return geometry().topLeft() - QPoint(m.left(), m.top());
 }
 
 int TForm::Width() const {

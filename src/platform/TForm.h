@@ -74,6 +74,7 @@ class TForm : public QWidget, public TAligning {
   // keptOuter: the outer rectangle to keep when the frame comes or goes.
   void ApplyWindowFlags(std::optional<QRect> keptOuter);
   void LearnFrameExtents();
+  QPoint OuterPlace() const;
   bool Created() const;
   void MoveOuterTo(int left, int top);
   // The client area rarely gets a paint event of its own (its panel covers
