@@ -65,8 +65,7 @@ def app():
 
 
 def text_of(node):
-    t = node.get_text_iface()
-    return t.get_text(0, t.get_character_count())
+    return node.get_text(0, node.get_character_count())
 
 
 def main():
@@ -111,7 +110,7 @@ def main():
         check(name in buttons, f"a button named {name!r}")
 
     # A screen reader's "activate" on tab 2: the sheet is switched as by a click.
-    tabs[2].get_action_iface().do_action(0)
+    tabs[2].do_action(0)
     check(wait(lambda: Atspi.StateType.SELECTED in states(tabs[2])) is not None, "tab 2 selected by its action")
     check(Atspi.StateType.SELECTED not in states(tabs[1]), "tab 1 no longer selected")
     if editors:
@@ -119,7 +118,7 @@ def main():
               repr(text_of(editors[0])))
 
     if "On top" in switches:
-        switches["On top"].get_action_iface().do_action(0)
+        switches["On top"].do_action(0)
         check(wait(lambda: Atspi.StateType.CHECKED in states(switches["On top"])) is not None,
               "On top reads as on after its action")
     return 1 if failures else 0

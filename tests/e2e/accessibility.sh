@@ -26,7 +26,8 @@ ini_write keep=1 tabcount=3 tabnum=1 ontop=0 title=1
 
 app_start
 expect "no _NET_WM_STATE_ABOVE before the switch" bash -c "! xprop -id $WID _NET_WM_STATE | grep -q ABOVE"
-expect "the accessible tree and its actions" python3 "$(dirname "$0")/a11y_check.py" one two
+# Debian's own Python, which has the GObject bindings.
+expect "the accessible tree and its actions" /usr/bin/python3 "$(dirname "$0")/a11y_check.py" one two
 expect "the window is on top after On top's action" try_wait_for "$E2E_WAIT" wm_state_has _NET_WM_STATE_ABOVE
 shot after-actions
 app_close_wm
