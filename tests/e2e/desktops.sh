@@ -4,10 +4,13 @@
 # and the stored place brings the window back to the same spot. In a Wayland
 # session with an X server at hand (WAYLAND_DISPLAY and DISPLAY both set, no
 # platform chosen) the program runs on X11: On top keeps the window above.
+# With no X server at all (a headless weston) it runs natively: it starts and
+# ends cleanly and writes back the place and On top state it read.
 #
-#   tests/e2e/hidpi.sh <pindoble-binary>
+#   tests/e2e/desktops.sh <pindoble-binary>
+# Needs weston (headless backend) and Qt's Wayland platform (qt6-wayland).
 source "$(dirname "$0")/lib.sh"
-e2e_begin hidpi "${1:?usage: hidpi.sh <pindoble-binary>}"
+e2e_begin desktops "${1:?usage: desktops.sh <pindoble-binary>}"
 
 # lettered <label>: the word's black shadow starts 33 to 35 screen pixels
 # into the title bar, with a word's worth of black.
@@ -48,5 +51,25 @@ app_start env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-e2e-none XDG_SESSION_TY
 expect "Wayland session with an X server: On top keeps the window above" wm_state_has _NET_WM_STATE_ABOVE
 app_close_wm
 expect_eq "$APP_STATUS,$(ini_get ontop)" "0,1" "exit status, ontop"
+
+# Natively on Wayland: the compositor places the window, so the program
+# writes back what it read rather than a place it cannot know.
+weston --backend=headless-backend.so --socket=pindoble-e2e --width=1024 --height=768 \
+  >"$e2e_scratch/weston.log" 2>&1 &
+weston_pid=$!
+trap 'kill "$weston_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+wait_for "$E2E_WAIT" "weston's socket" test -S "$XDG_RUNTIME_DIR/pindoble-e2e"
+ini_write left=3000 top=-2000 ontop=1 title=1 keep=0
+env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=pindoble-e2e XDG_SESSION_TYPE=wayland \
+  "$APP_BIN" >"$e2e_scratch/wayland.log" 2>&1 &
+APP_PID=$!
+settle 2
+expect "natively on Wayland: running" app_running
+kill -TERM "$APP_PID"
+app_wait_exit
+expect_eq "$APP_STATUS" 0 "natively on Wayland: exit status after SIGTERM"
+expect_eq "$(ini_get left),$(ini_get top),$(ini_get ontop),$(ini_get title)" "3000,-2000,1,1" \
+  "natively on Wayland: left, top, ontop and title written back as read"
+expect_eq "$(cat "$e2e_scratch/wayland.log")" "" "natively on Wayland: nothing printed"
 
 e2e_end
