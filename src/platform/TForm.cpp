@@ -159,8 +159,13 @@ bool TForm::BeginSystemMove() {
 
 void TForm::KeepReachable() {
   if (!PlacesWindows()) return;
+  const std::vector<QRect> areas = Screen::AvailableAreas();
+  // A frame only widens the top edge: a place reachable without it needs no
+  // round trip to the window manager to learn the frame.
+  const QRect client(Left(), Top(), ClientWidth(), ClientHeight());
+  if (ReachablePlace(client, areas) == client) return;
   const QRect outer(Left(), Top(), Width(), Height());
-  const QRect place = ReachablePlace(outer, Screen::AvailableAreas());
+  const QRect place = ReachablePlace(outer, areas);
   if (place == outer) return;
   const QMargins frame = FrameExtents();
   if (place.size() != outer.size()) {

@@ -51,6 +51,7 @@ class Shortcuts : public Keyboard, public ::testing::WithParamInterface<Shortcut
 TEST_P(Shortcuts, RunTheButtonsHandler) {
   const ShortcutCase& c = GetParam();
   Settings("keep=1\r\ntabcount=3\r\ntabnum=1\r\n");
+  for (int n = 0; n < 3; ++n) WriteTextFile(SheetPath(n), "sheet " + std::to_string(n));
   dialogs.fileAnswers.push_back(std::nullopt);  // Load and Save are cancelled
   TForm1& f = StartActive();
   QTest::keyClick(QApplication::focusWidget(), c.keys.key(), c.keys.keyboardModifiers());
@@ -62,9 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, Shortcuts,
     ::testing::Values(
         ShortcutCase{"NextSheet", Qt::CTRL | Qt::Key_PageDown,
-                     [](TForm1& f, ScriptedDialogs&) { EXPECT_EQ(CurrentSheet, 2); EXPECT_EQ(f.TabControl1->TabIndex(), 2); }},
+                     [](TForm1& f, ScriptedDialogs&) {
+                       EXPECT_EQ(f.TabControl1->TabIndex(), 2);
+                       EXPECT_EQ(f.Memo1->Lines.Text(), "sheet 2");
+                     }},
         ShortcutCase{"PreviousSheet", Qt::CTRL | Qt::Key_PageUp,
-                     [](TForm1& f, ScriptedDialogs&) { EXPECT_EQ(CurrentSheet, 0); EXPECT_EQ(f.TabControl1->TabIndex(), 0); }},
+                     [](TForm1& f, ScriptedDialogs&) {
+                       EXPECT_EQ(f.TabControl1->TabIndex(), 0);
+                       EXPECT_EQ(f.Memo1->Lines.Text(), "sheet 0");
+                     }},
         ShortcutCase{"New", Qt::CTRL | Qt::Key_N,
                      [](TForm1& f, ScriptedDialogs&) {
                        EXPECT_EQ(f.TabControl1->Tabs.Count(), 4);
@@ -74,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"Close", Qt::CTRL | Qt::Key_W,
                      [](TForm1& f, ScriptedDialogs&) {
                        EXPECT_EQ(f.TabControl1->Tabs.Count(), 2);
+                       EXPECT_EQ(f.Memo1->Lines.Text(), "sheet 2");  // the former sheet 2, now sheet 1
                        EXPECT_EQ(QApplication::focusWidget(), f.Memo1);
                      }},
         ShortcutCase{"Load", Qt::CTRL | Qt::Key_O,
