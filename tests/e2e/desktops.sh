@@ -27,6 +27,9 @@ lettered() {
     { e2e_log "first black at Left + $first, $count black pixels"; return 1; }
 }
 
+# within <limit> <dx> <dy>: both offsets at most limit pixels either way.
+within() { [ "${2#-}" -le "$1" ] && [ "${3#-}" -le "$1" ]; }
+
 for factor in 2 1.5; do
   rm -f "$INI"
   app_start env QT_SCALE_FACTOR="$factor"
@@ -34,14 +37,17 @@ for factor in 2 1.5; do
   e2e_log "scale $factor: outer $OX,$OY ${OW}x${OH}, frame $FL,$FR,$FT,$FB"
   # Centred in scaled pixels; rounding may cost a pixel or two on the screen.
   dx=$((OX - (SCREEN_W - OW) / 2)) dy=$((OY - (SCREEN_H - OH) / 2))
-  expect "scale $factor: first start centred (off by $dx,$dy)" [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+  expect "scale $factor: first start centred (off by $dx,$dy)" within 2 "$dx" "$dy"
   expect "scale $factor: lettering on the title bar" lettered "scale-$factor"
   read -r ox0 oy0 <<<"$OX $OY"
   app_close_wm
   stored=$(cat "$INI")
   app_start env QT_SCALE_FACTOR="$factor"
   outer_geometry
-  expect_eq "$OX,$OY" "$ox0,$oy0" "scale $factor: the stored place brings the window back"
+  # Qt counts places in scaled pixels: a frame one screen pixel wide is half
+  # of one at scale 2, so the window may come back a screen pixel aside.
+  dx=$((OX - ox0)) dy=$((OY - oy0))
+  expect "scale $factor: the stored place brings the window back (off by $dx,$dy)" within 1 "$dx" "$dy"
   app_close_wm
   expect "scale $factor: the same settings stored again" [ "$(cat "$INI")" == "$stored" ]
 done
