@@ -7,6 +7,7 @@
 #include "termination.h"
 
 int main(int argc, char* argv[]) {
+  TApplication::PreferX11(argc, argv);
   QApplication app(argc, argv);
   TApplication::SetProgramPath(argc > 0 ? argv[0] : "pindoble");
   QApplication::setApplicationName(TApplication::Title());

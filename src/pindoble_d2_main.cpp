@@ -1,7 +1,9 @@
 #include "pindoble_d2_main.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QStringList>
 #include <QWindow>
 #include <memory>
@@ -9,13 +11,13 @@
 #include "TApplication.h"
 #include "TIniFile.h"
 #include "TScreen.h"
+#include "TScreenCanvas.h"
 #include "bar_layout.h"
 #include "measures.h"
 #include "setting_values.h"
 #include "sheet_files.h"
 #include "termination.h"
 #include "title_lettering.h"
-#include "x11_support.h"
 
 TForm1* Form1 = nullptr;
 const QString TitleText = QStringLiteral("Pindoble v1.1");
@@ -181,6 +183,20 @@ void TForm1::BuildForm() {
   Panel4 = makeSwitch(68, "Keep", bvLowered);
   Button8 = makeButton(610, "Exit");
 
+  // What assistive technology reads out: the full captions whatever the bar
+  // shows, and the font buttons by what they do.
+  Button5->setAccessibleName(QStringLiteral("Smaller font"));
+  Button7->setAccessibleName(QStringLiteral("Larger font"));
+  for (TButton* b : {Button1, Button2, Button3, Button4, Button6, Button8}) b->setAccessibleName(b->Caption());
+  for (TPanel* sw : {Panel2, Panel3, Panel4}) sw->SetActsAsSwitch(true);
+  TabControl1->setAccessibleName(QStringLiteral("Sheets"));
+  Memo1->setAccessibleName(QStringLiteral("Note"));
+  // Tab goes round as the controls lie on the screen: strip, editor, the
+  // switches, then the buttons from left to right.
+  QWidget* const tabOrder[] = {TabControl1, Memo1, Panel2, Panel3, Panel4, Button1, Button2,
+                               Button3, Button4, Button5, Button6, Button7, Button8};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
   for (TFileDialog* d : {static_cast<TFileDialog*>(&OpenDialog1), static_cast<TFileDialog*>(&SaveDialog1)}) {
     d->DefaultExt = QStringLiteral("txt");
     d->Filter = QStringLiteral("TXT-files (*.txt)|*.txt|All files (*.*)|*.*");
@@ -208,6 +224,23 @@ void TForm1::WireEvents() {
   Panel2->OnClick = [this] { Panel2Click(Panel2); };
   Panel3->OnClick = [this] { Panel3Click(Panel3); };
   Panel4->OnClick = [this] { Panel4Click(Panel4); };
+
+  // Shortcuts as GNOME and KDE programs have them; each presses its button,
+  // so it runs the same handler the same way as a click.
+  auto shortcut = [this](QKeySequence keys, std::function<void()> run) {
+    QObject::connect(new QShortcut(keys, this), &QShortcut::activated, this, std::move(run));
+  };
+  auto press = [](TButton* b) { return [b] { b->click(); }; };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { TabControl1->UserSelectAdjacent(1); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { TabControl1->UserSelectAdjacent(-1); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), press(Button1));
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), press(Button2));
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), press(Button3));
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), press(Button4));
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), press(Button5));
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), press(Button7));
+  // "+" shares its key with "=" on most layouts.
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), press(Button7));
 }
 
 // Stores the editor's text under the shown sheet's number. A sheet whose file
@@ -283,6 +316,8 @@ void TForm1::FormCreate(QObject*) {
     SetLeft(left ? *left : (Screen::Width() - Width()) / 2);
     const auto top = ParseSettingInteger(SettingsFile->ReadSettingText(kSection, "top", ""));
     SetTop(top ? *top : (Screen::Height() - Height()) / 2);
+    // A place on a screen that is gone would hide the window for good.
+    KeepReachable();
     Font.SetSize(SettingsFile->ReadInteger(Key::font));
 
     if (Panel4->BevelOuter() == bvLowered) {
@@ -296,7 +331,10 @@ void TForm1::FormCreate(QObject*) {
   Resize();
 }
 
-void TForm1::FormShow(QObject*) { Resize(); }
+void TForm1::FormShow(QObject*) {
+  Resize();
+  Memo1->setFocus();  // keys typed at once go into the sheet
+}
 
 void TForm1::FormResize(QObject*) {
   const int fontSize = Font.Size();
@@ -335,8 +373,8 @@ void TForm1::FormPaint(QObject*) {
   // Before the window is on the screen there is no title bar to letter; the
   // first expose letters it.
   if (!windowHandle() || !windowHandle()->isExposed()) return;
-  X11ScreenDraw screen;
-  if (!screen.Ok()) return;  // no screen to letter on (no X11)
+  TScreenCanvas screen(this);
+  if (!screen.Ok()) return;  // no screen to letter on (Wayland, offscreen)
 
   auto selectFont = [&screen](LetterFont f) {
     switch (f) {
@@ -355,7 +393,10 @@ void TForm1::FormPaint(QObject*) {
     }
     return screen.TextWidth(ch);
   };
-  const auto letters = LayOutTitleLettering(Left(), Top(), Width(), Height(), ClientHeight(),
+  // In screen pixels, which the window's own measures are not at a scale factor.
+  const QRect outer = screen.WindowRect();
+  const auto letters = LayOutTitleLettering(outer.left(), outer.top(), outer.width(), outer.height(),
+                                            screen.WindowClientHeight(),
                                             QString::fromLatin1(kWord.data(), static_cast<qsizetype>(kWord.size())),
                                             kCreditLine, {wordHeight, measure});
   const unsigned black = 0x000000;
@@ -395,7 +436,11 @@ void TForm1::FormClose(QObject*) {
   DisarmExitHook();
 }
 
-void TForm1::Panel0MouseDown(QObject*, Qt::MouseButton, int X, int Y) { DragOrigin = QPoint(X, Y); }
+void TForm1::Panel0MouseDown(QObject*, Qt::MouseButton Button, int X, int Y) {
+  DragOrigin = QPoint(X, Y);
+  // Where only the compositor may move windows (Wayland), it takes the drag.
+  if (Button == Qt::LeftButton) BeginSystemMove();
+}
 
 void TForm1::Panel0MouseMove(QObject*, int X, int Y) {
   if (!LeftMouseButtonDown()) return;
@@ -417,6 +462,7 @@ void TForm1::Button1Click(QObject*) {
   CurrentSheet = TabControl1->TabIndex();
   Memo1->Lines.Clear();
   ShownSheetUnread = false;
+  Memo1->setFocus();
   WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
 }
 
@@ -425,6 +471,7 @@ void TForm1::Button2Click(QObject*) {
     ClosingScope() { ClosingSheet = true; }
     ~ClosingScope() { ClosingSheet = false; }
   } closing;
+  Memo1->setFocus();
   const int count = TabControl1->Tabs.Count();
   if (count <= 1) {
     Memo1->Lines.Clear();

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "measures.h"
+#include "x11_support.h"
 
 namespace {
 std::string g_programPath = "pindoble";
@@ -15,6 +16,13 @@ DialogSeam* g_dialogs = &g_realDialogs;
 QString TApplication::Title() { return QString::fromStdString(ApplicationTitleFromPath(g_programPath)); }
 
 void TApplication::SetProgramPath(const std::string& argv0) { g_programPath = argv0; }
+
+void TApplication::PreferX11(int argc, char** argv) {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+  for (int i = 1; i < argc; ++i)
+    if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0) return;
+  if (X11ServerReachable()) qputenv("QT_QPA_PLATFORM", "xcb");
+}
 
 void TApplication::ShowException(const std::exception& e) {
   Dialogs().ErrorBox(Title(), QString::fromUtf8(WithFullStop(e.what())));

@@ -31,6 +31,12 @@ class TApplication {
   static QString Title();
   static void SetProgramPath(const std::string& argv0);
 
+  // Before the application object exists: where an X server is reachable
+  // (XWayland in a Wayland session) the program runs on X11, where staying on
+  // top, placing the window and the title lettering work, unless the user
+  // chose a platform (QT_QPA_PLATFORM or -platform).
+  static void PreferX11(int argc, char** argv);
+
   // Shows the error box for a failure: error icon, OK, the text with the full-stop rule.
   static void ShowException(const std::exception& e);
   // Shows the program's own message: no icon, one OK, centred on the screen.

@@ -1,10 +1,14 @@
 #include "TForm.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
 
 #include "TApplication.h"
+#include "TScreen.h"
+#include "accessibility.h"
+#include "screen_place.h"
 #include "x11_support.h"
 
 namespace {
@@ -33,6 +37,7 @@ void PropagateFont(QWidget* parent, const TFont& font) {
 }  // namespace
 
 TForm::TForm() : QWidget(nullptr) {
+  InstallAccessibility();
   setAttribute(Qt::WA_DeleteOnClose, false);
   framePaintTimer_.setSingleShot(true);
   framePaintTimer_.setInterval(kFramePaintDelayMs);
@@ -67,7 +72,10 @@ void TForm::LearnFrameExtents() {
   const bool wasCreated = Created();
   const QPoint outer = pos();
   if (auto extents = RequestFrameExtents(this, 300)) {
-    knownFrame_ = *extents;
+    // The window manager counts screen pixels; Qt's places count scaled ones.
+    const qreal dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    knownFrame_ = QMargins(qRound(extents->left() / dpr), qRound(extents->top() / dpr),
+                           qRound(extents->right() / dpr), qRound(extents->bottom() / dpr));
     frameKnown_ = true;
   } else if (!X11Available()) {
     // Without X11 the platform itself decides the frame (none or a fixed one).
@@ -89,6 +97,7 @@ int TForm::Left() const { return OuterPlace().x(); }
 int TForm::Top() const { return OuterPlace().y(); }
 
 QPoint TForm::OuterPlace() const {
+  if (!PlacesWindows()) return requestedPlace_;
   // Not created yet: Qt keeps the outer place itself, no frame needs knowing.
   if (!Created()) return pos();
   const_cast<TForm*>(this)->LearnFrameExtents();
@@ -113,6 +122,8 @@ void TForm::SetLeft(int left) { MoveOuterTo(left, Top()); }
 void TForm::SetTop(int top) { MoveOuterTo(Left(), top); }
 
 void TForm::MoveOuterTo(int left, int top) {
+  requestedPlace_ = QPoint(left, top);
+  if (!PlacesWindows()) return;  // the compositor places the window; nothing else is known
   if (!Created()) {
     move(left, top);
     return;
@@ -135,7 +146,33 @@ void TForm::SetClientHeight(int h) {
 void TForm::SetFormStyle(TFormStyle style) {
   if (style == formStyle_) return;
   formStyle_ = style;
+  if (!PlacesWindows()) return;  // no stacking to ask for: the style is only kept
   ApplyWindowFlags(std::nullopt);
+}
+
+bool TForm::PlacesWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+bool TForm::BeginSystemMove() {
+  if (PlacesWindows() || !windowHandle()) return false;
+  return windowHandle()->startSystemMove();
+}
+
+void TForm::KeepReachable() {
+  if (!PlacesWindows()) return;
+  const std::vector<QRect> areas = Screen::AvailableAreas();
+  // A frame only widens the top edge: a place reachable without it needs no
+  // round trip to the window manager to learn the frame.
+  const QRect client(Left(), Top(), ClientWidth(), ClientHeight());
+  if (ReachablePlace(client, areas) == client) return;
+  const QRect outer(Left(), Top(), Width(), Height());
+  const QRect place = ReachablePlace(outer, areas);
+  if (place == outer) return;
+  const QMargins frame = FrameExtents();
+  if (place.size() != outer.size()) {
+    SetClientWidth(place.width() - frame.left() - frame.right());
+    SetClientHeight(place.height() - frame.top() - frame.bottom());
+  }
+  MoveOuterTo(place.left(), place.top());
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {

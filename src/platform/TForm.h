@@ -61,6 +61,18 @@ class TForm : public QWidget, public TAligning {
   // The frame the window manager gives this window (none without a border).
   QMargins FrameExtents() const;
 
+  // Whether the window system lets a program place its windows and keep
+  // them on top (X11 does, Wayland does not). Where it does not, the place
+  // is only remembered: Left and Top read back what was last set, the stay
+  // on top style is kept but not applied.
+  static bool PlacesWindows();
+  // Hands a drag of the window to the compositor where the program cannot
+  // place it itself; true when the compositor took it.
+  bool BeginSystemMove();
+  // Moves a window whose top edge no screen shows enough of to the nearest
+  // place where the user can reach it.
+  void KeepReachable();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -93,4 +105,5 @@ class TForm : public QWidget, public TAligning {
   QMargins knownFrame_;
   bool frameKnown_ = false;
   bool frameRequested_ = false;
+  QPoint requestedPlace_;  // the place last set, where the window system keeps its own
 };

@@ -4,6 +4,8 @@
 #include <malloc.h>
 #endif
 
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -11,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include "contrast.h"
 #include "memo_text.h"
 
 namespace {
@@ -60,6 +63,8 @@ TMemo::TMemo(QWidget* parent) : TControl<QPlainTextEdit>(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(1);
   setBackgroundVisible(false);
+  // Tab moves on to the next control, as the original editor's did.
+  setTabChangesFocus(true);
   KeepLargeBuffersForReuse();
 }
 
@@ -101,10 +106,22 @@ void TMemo::KeepLongBlockLayouts() {
   keptLayouts_ = std::move(keep);
 }
 
-void TMemo::FontChanged() {
+void TMemo::FontChanged() { ApplyTextColor(); }
+
+void TMemo::ApplyTextColor() {
+  if (applyingColor_) return;
+  applyingColor_ = true;
+  const QPalette theme = QApplication::palette(this);
   QPalette pal = palette();
-  pal.setColor(QPalette::Text, Font.ToQColor());
+  pal.setColor(QPalette::Text, ReadableTextColor(Font.ToQColor(), pal.color(QPalette::Base), theme.color(QPalette::Text)));
   setPalette(pal);
+  applyingColor_ = false;
+}
+
+void TMemo::changeEvent(QEvent* event) {
+  TControl<QPlainTextEdit>::changeEvent(event);
+  // A theme change brings another background.
+  if (event->type() == QEvent::PaletteChange) ApplyTextColor();
 }
 
 std::string TMemoLines::Text() const { return MemoBytesFromText(owner_.document()->toRawText()); }

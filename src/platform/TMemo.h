@@ -40,8 +40,14 @@ class TMemo : public TControl<QPlainTextEdit> {
  protected:
   void FontChanged() override;
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // Draws the text in the font's colour, or in the theme's text colour where
+  // the font's would be unreadable on the theme's background (black on a
+  // dark theme). The font keeps its colour either way.
+  void ApplyTextColor();
+  bool applyingColor_ = false;
   void KeepLongBlockLayouts();
   // The long blocks whose shaped glyphs are kept (see KeepLongBlockLayouts).
   QList<QTextBlock> keptLayouts_;

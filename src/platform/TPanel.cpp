@@ -1,7 +1,11 @@
 #include "TPanel.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "TApplication.h"
 
@@ -14,9 +18,23 @@ TPanel::TPanel(QWidget* parent) : TControl<QWidget>(parent) {
 
 void TPanel::SetBevelOuter(TBevelCut bevel) {
   if (bevel == bevelOuter_) return;
+  const bool wasOn = SwitchOn();
   bevelOuter_ = bevel;
   Realign();
   update();
+  if (actsAsSwitch_ && wasOn != SwitchOn() && QAccessible::isActive()) {
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void TPanel::SetActsAsSwitch(bool on) {
+  actsAsSwitch_ = on;
+  // Tab reaches it; a click leaves the focus where it was (in the editor).
+  setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void TPanel::SetBevelWidth(int width) {
@@ -63,11 +81,18 @@ void TPanel::Realign() {
 void TPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (bevelOuter_ != bvNone) {
+    // Three shades of the palette, so that raised and lowered stay apart in
+    // light and dark themes alike: the outer ring from light and shadow,
+    // the inner rings with mid on the shaded side.
     const QColor light = palette().color(QPalette::Light);
-    const QColor dark = palette().color(QPalette::Dark);
-    const QColor topLeft = bevelOuter_ == bvRaised ? light : dark;
-    const QColor bottomRight = bevelOuter_ == bvRaised ? dark : light;
-    for (int i = 0; i < bevelWidth_; ++i) {
+    const QColor mid = palette().color(QPalette::Mid);
+    const QColor shadow = palette().color(QPalette::Shadow);
+    const bool raised = bevelOuter_ == bvRaised;
+    // A switch shows its state in two rings even with a one-pixel bevel.
+    const int rings = actsAsSwitch_ ? std::max(2, bevelWidth_) : bevelWidth_;
+    for (int i = 0; i < rings; ++i) {
+      const QColor topLeft = raised ? light : (i == 0 ? shadow : mid);
+      const QColor bottomRight = raised ? (i == 0 ? shadow : mid) : light;
       // QRect's right() and bottom() are already the last pixel inside.
       const QRect r = rect().adjusted(i, i, -i, -i);
       p.setPen(topLeft);
@@ -77,6 +102,12 @@ void TPanel::paintEvent(QPaintEvent*) {
       p.drawLine(r.bottomLeft(), r.bottomRight());
       p.drawLine(r.topRight(), r.bottomRight());
     }
+  }
+  if (actsAsSwitch_ && hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = ClientArea().adjusted(2, 2, -2, -2);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
   }
   if (!caption_.isEmpty()) {
     p.setFont(font());
@@ -103,6 +134,38 @@ void TPanel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = leftPressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton) leftPressed_ = false;
   if (click && OnClick) TApplication::Dispatch(OnClick);
+}
+
+void TPanel::keyPressEvent(QKeyEvent* event) {
+  if (actsAsSwitch_ && event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    spacePressed_ = true;
+    event->accept();
+    return;
+  }
+  TControl<QWidget>::keyPressEvent(event);
+}
+
+void TPanel::keyReleaseEvent(QKeyEvent* event) {
+  // Flips on release, as a push button clicks.
+  if (actsAsSwitch_ && event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    const bool click = spacePressed_;
+    spacePressed_ = false;
+    event->accept();
+    if (click && OnClick) TApplication::Dispatch(OnClick);
+    return;
+  }
+  TControl<QWidget>::keyReleaseEvent(event);
+}
+
+void TPanel::focusInEvent(QFocusEvent* event) {
+  TControl<QWidget>::focusInEvent(event);
+  update();
+}
+
+void TPanel::focusOutEvent(QFocusEvent* event) {
+  spacePressed_ = false;
+  TControl<QWidget>::focusOutEvent(event);
+  update();
 }
 
 void TPanel::mouseDoubleClickEvent(QMouseEvent*) {

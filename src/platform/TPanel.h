@@ -20,6 +20,13 @@ class TPanel : public TControl<QWidget>, public TAligning {
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);
 
+  // A panel used as an on/off switch: on unless its bevel is raised. It is
+  // in the Tab order, flips with Space as with a click, and tells assistive
+  // technology that it is a toggle button with that state.
+  void SetActsAsSwitch(bool on);
+  bool ActsAsSwitch() const { return actsAsSwitch_; }
+  bool SwitchOn() const { return bevelOuter_ != bvRaised; }
+
   // The area inside the bevel, where aligned children go.
   QRect ClientArea() const;
   void Realign() override;
@@ -36,6 +43,10 @@ class TPanel : public TControl<QWidget>, public TAligning {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void FontChanged() override { update(); }
 
  private:
@@ -43,5 +54,7 @@ class TPanel : public TControl<QWidget>, public TAligning {
   int bevelWidth_ = 1;
   QString caption_;
   bool leftPressed_ = false;
+  bool actsAsSwitch_ = false;
+  bool spacePressed_ = false;
   bool realigning_ = false;
 };

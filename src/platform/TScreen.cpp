@@ -15,6 +15,11 @@ int Height() {
   auto* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry().height() : 0;
 }
+std::vector<QRect> AvailableAreas() {
+  std::vector<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->availableGeometry());
+  return areas;
+}
 }  // namespace Screen
 
 namespace {

@@ -1,11 +1,15 @@
 // Stands for the screen object and the live mouse state.
 #pragma once
 
+#include <QRect>
 #include <functional>
+#include <vector>
 
 namespace Screen {
 int Width();   // the primary screen's size in pixels
 int Height();
+// The areas of all screens that windows may use (without panels and docks).
+std::vector<QRect> AvailableAreas();
 }  // namespace Screen
 
 // Whether the left mouse button is down at this moment (not when an event was queued).

@@ -12,6 +12,8 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "accessibility.h"
+
 namespace {
 
 // Room above the top row, where a selected tab may rise, and beside the rows.
@@ -34,6 +36,7 @@ void TTabStrings::Add(const QString& caption) {
   // A tab control selects its first tab by itself, as the native one does.
   if (owner_.captions_.size() == 1) owner_.tabIndex_ = 0;
   owner_.Relayout();
+  NotifyTabCount(&owner_, Count() - 1);
 }
 
 void TTabStrings::Delete(int index) {
@@ -47,6 +50,7 @@ void TTabStrings::Delete(int index) {
   else if (index < selected)
     --selected;
   owner_.Relayout();
+  NotifyTabCount(&owner_, Count() + 1);
 }
 
 QString TTabStrings::operator[](int index) const {
@@ -55,15 +59,25 @@ QString TTabStrings::operator[](int index) const {
 }
 
 TTabControl::TTabControl(QWidget* parent) : QWidget(parent) {
-  // Arrow keys act only while the strip itself has the focus.
-  setFocusPolicy(Qt::StrongFocus);
+  // Arrow keys act only while the strip itself has the focus, which Tab
+  // gives it; a click leaves the focus with the page.
+  setFocusPolicy(Qt::TabFocus);
 }
 
 void TTabControl::SetTabIndex(int index) {
   if (index < 0 || index >= Tabs.Count()) index = -1;
   if (index == tabIndex_) return;
+  const int previous = tabIndex_;
   tabIndex_ = index;
   update();
+  NotifyTabSelection(this, previous, tabIndex_);
+}
+
+void TTabControl::UserSelectAdjacent(int step) {
+  const int count = Tabs.Count();
+  if (count < 2) return;
+  const int from = tabIndex_ < 0 ? 0 : tabIndex_;
+  UserSelect(((from + step) % count + count) % count);
 }
 
 void TTabControl::SetTabHeight(int height) {
@@ -144,8 +158,10 @@ int TTabControl::TabAt(QPoint pos) const {
 
 void TTabControl::UserSelect(int index) {
   if (index < 0 || index >= Tabs.Count() || index == tabIndex_) return;
+  const int previous = tabIndex_;
   tabIndex_ = index;
   update();
+  NotifyTabSelection(this, previous, tabIndex_);
   // A copy, since the handler may replace OnChange while it runs.
   const auto handler = OnChange;
   if (handler) handler();
@@ -271,7 +287,11 @@ void TTabControl::mousePressEvent(QMouseEvent* event) {
   // Taken whole, so that a press on the strip never reaches the panel below.
   event->accept();
   if (event->button() != Qt::LeftButton) return;
-  UserSelect(TabAt(event->position().toPoint()));
+  const int index = TabAt(event->position().toPoint());
+  if (index < 0) return;
+  // Typing goes on in the page of the chosen tab.
+  if (page_) page_->setFocus(Qt::MouseFocusReason);
+  UserSelect(index);
 }
 
 void TTabControl::keyPressEvent(QKeyEvent* event) {

@@ -45,14 +45,23 @@ class TTabControl : public QWidget {
   bool MultiLine() const { return true; }
 
   // Raised only when the user selects another tab (mouse, or arrow keys while
-  // the strip has the focus), after the selection has changed.
+  // the strip has the focus), after the selection has changed. A click hands
+  // the focus to the page; arrow keys leave it on the strip.
   std::function<void()> OnChange;
+
+  // Selects as the user does, raising OnChange: a tab by index (assistive
+  // technology's press), or the next or previous one, wrapping round.
+  void UserSelectTab(int index) { UserSelect(index); }
+  void UserSelectAdjacent(int step);
 
   // The page (the editor) fills the area below the tab rows, inside margins.
   void SetPage(QWidget* page, QMargins margins);
   // The area below the tab rows, in this widget's coordinates.
   QRect DisplayRect() const;
   int RowCount() const;
+  // Where a tab is drawn, and which tab is at a point (-1: none).
+  QRect TabRect(int index) const;
+  int TabAt(QPoint pos) const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -71,11 +80,9 @@ class TTabControl : public QWidget {
     QRect rect;
   };
   TabPlace PlaceOf(int index) const;
-  QRect TabRect(int index) const;
   int TabsPerRow() const;
   int LayoutTabWidth() const;
   int SelectedRow() const;
-  int TabAt(QPoint pos) const;
   void DrawTab(QPainter& painter, int index, int row) const;
   void DrawFrame(QPainter& painter) const;
   void UserSelect(int index);

@@ -61,6 +61,46 @@ std::optional<QMargins> ReadFrameExtents(Display* dpy, Window window) {
 
 bool X11Available() { return XDisplay() != nullptr; }
 
+bool X11ServerReachable() {
+  const QByteArray name = qgetenv("DISPLAY");
+  if (name.isEmpty()) return false;
+  Display* dpy = XOpenDisplay(name.constData());
+  if (!dpy) return false;
+  XCloseDisplay(dpy);
+  return true;
+}
+
+int X11FontDpi() {
+  constexpr int kDefault = 96;
+  Display* dpy = XDisplay();
+  if (!dpy) return kDefault;
+  const char* resources = XResourceManagerString(dpy);
+  if (!resources) return kDefault;
+  for (const QByteArray& line : QByteArray(resources).split('\n')) {
+    const QByteArray l = line.trimmed();
+    if (!l.startsWith("Xft.dpi:")) continue;
+    bool ok = false;
+    const double dpi = l.mid(8).trimmed().toDouble(&ok);
+    // Values outside any real screen's range are ignored, as Xft does with nonsense.
+    if (ok && dpi >= 24 && dpi <= 1200) return static_cast<int>(dpi + 0.5);
+  }
+  return kDefault;
+}
+
+std::optional<X11WindowPlace> X11PlaceOf(QWidget* window) {
+  Display* dpy = XDisplay();
+  if (!dpy || !window->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  const Window win = static_cast<Window>(window->winId());
+  Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (!XGetGeometry(dpy, win, &root, &x, &y, &w, &h, &border, &depth)) return std::nullopt;
+  if (!XTranslateCoordinates(dpy, win, root, 0, 0, &x, &y, &child)) return std::nullopt;
+  const QMargins frame = ReadFrameExtents(dpy, win).value_or(QMargins());
+  const QRect client(x, y, static_cast<int>(w), static_cast<int>(h));
+  return X11WindowPlace{client.marginsAdded(frame), client.height()};
+}
+
 std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs) {
   Display* dpy = XDisplay();
   if (!dpy) return std::nullopt;
@@ -111,7 +151,7 @@ X11ScreenDraw::~X11ScreenDraw() {
   if (dpy) XFlush(dpy);
 }
 
-bool X11ScreenDraw::SetFont(const QString& face, int points, bool bold, bool italic) {
+bool X11ScreenDraw::SetFont(const QString& face, int points, bool bold, bool italic, int dpi) {
   if (!draw_) return false;
   auto* dpy = static_cast<Display*>(display_);
   if (font_) {
@@ -124,9 +164,10 @@ bool X11ScreenDraw::SetFont(const QString& face, int points, bool bold, bool ita
       .replace(QLatin1Char('-'), QLatin1String("\\-"))
       .replace(QLatin1Char(':'), QLatin1String("\\:"))
       .replace(QLatin1Char(','), QLatin1String("\\,"));
-  const QString pattern = QStringLiteral("%1:size=%2:dpi=96%3%4")
+  const QString pattern = QStringLiteral("%1:size=%2:dpi=%3%4%5")
                               .arg(family)
                               .arg(std::clamp(points, 1, 500))
+                              .arg(std::clamp(dpi, 24, 1200))
                               .arg(bold ? QStringLiteral(":bold") : QString())
                               .arg(italic ? QStringLiteral(":italic") : QString());
   font_ = XftFontOpenName(dpy, DefaultScreen(dpy), pattern.toUtf8().constData());

@@ -12,6 +12,21 @@ class QWidget;
 
 bool X11Available();
 
+// Whether an X server answers at $DISPLAY; for the choice of Qt's platform
+// before the application object exists.
+bool X11ServerReachable();
+
+// The dots per inch the desktop gives fonts (the Xft.dpi resource), 96 when unset.
+int X11FontDpi();
+
+// A window's outer rectangle (its frame included) and client height in
+// screen pixels, as the X server has them; nullopt without X11.
+struct X11WindowPlace {
+  QRect outer;
+  int clientHeight;
+};
+std::optional<X11WindowPlace> X11PlaceOf(QWidget* window);
+
 // Asks the window manager which frame it would give the (not yet mapped)
 // window, waiting at most timeoutMs for the answer.
 std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs);
@@ -20,7 +35,7 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs);
 std::optional<bool> X11LeftButtonDown();
 
 // Text drawn straight onto the screen, over every window (the window
-// manager's title bars included), with fonts opened at 96 dpi.
+// manager's title bars included).
 class X11ScreenDraw {
  public:
   X11ScreenDraw();  // no surface where X11 is missing
@@ -29,8 +44,9 @@ class X11ScreenDraw {
   X11ScreenDraw& operator=(const X11ScreenDraw&) = delete;
 
   bool Ok() const { return draw_ != nullptr; }
-  // Selects the font for the calls below; false when it cannot be opened.
-  bool SetFont(const QString& face, int points, bool bold, bool italic);
+  // Selects the font for the calls below, sized for the given dots per
+  // inch; false when it cannot be opened.
+  bool SetFont(const QString& face, int points, bool bold, bool italic, int dpi);
   int TextWidth(const QString& text) const;
   int TextHeight() const;
   void TextOut(int x, int y, const QString& text, unsigned rgb);

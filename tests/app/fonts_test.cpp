@@ -382,3 +382,58 @@ TEST_F(RealFontDialog, EscapeCancelsAndChangesNothing) {
 }
 
 }  // namespace
+
+// A theme whose editor background the font colour would vanish on.
+class ThemeColours : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    original = QApplication::palette();
+  }
+  void TearDown() override {
+    AppTest::TearDown();
+    QApplication::setPalette(original);
+  }
+  static void Theme(QColor base, QColor text) {
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Text, text);
+    QApplication::setPalette(p);
+    QApplication::processEvents();
+  }
+  QColor Drawn() const { return form->Memo1->palette().color(QPalette::Text); }
+  QPalette original;
+};
+
+TEST_F(ThemeColours, UnreadableFontColourDrawnInTheThemeTextColourAndStoredUnchanged) {
+  const QColor darkBase(0x24, 0x24, 0x24), darkText(0xEE, 0xEE, 0xEE);
+  struct Case {
+    const char* fontcolor;
+    QColor base, text, drawn;
+  };
+  for (const Case& c : {Case{"clBlack", darkBase, darkText, darkText}, Case{"clYellow", darkBase, darkText, Qt::yellow},
+                        Case{"clBlack", Qt::white, Qt::black, Qt::black}, Case{"clSilver", Qt::white, Qt::black, Qt::black},
+                        Case{"clNavy", Qt::white, Qt::black, QColor(0, 0, 0x80)}}) {
+    Theme(c.base, c.text);
+    Settings(std::string("fontcolor=") + c.fontcolor + "\r\n");
+    TForm1& f = Start();
+    EXPECT_EQ(Drawn(), c.drawn) << c.fontcolor << " on " << c.base.name().toStdString();
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Ini("fontcolor"), c.fontcolor);
+    (void)f;
+    form.reset();
+  }
+}
+
+TEST_F(ThemeColours, ThemeChangedWhileRunning) {
+  Theme(Qt::white, Qt::black);
+  Settings("fontcolor=clBlack\r\n");
+  Start();
+  EXPECT_EQ(Drawn(), QColor(Qt::black));
+  Theme(QColor(0x24, 0x24, 0x24), QColor(0xEE, 0xEE, 0xEE));
+  EXPECT_EQ(Drawn(), QColor(0xEE, 0xEE, 0xEE));
+  Theme(Qt::white, Qt::black);
+  EXPECT_EQ(Drawn(), QColor(Qt::black));
+  // The font itself was never changed: the editor font's colour is black throughout.
+  EXPECT_EQ(ColorToText(form->Memo1->Font.Color()), "clBlack");
+}

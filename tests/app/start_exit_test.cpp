@@ -5,6 +5,9 @@
 
 #include <map>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "app_test_support.h"
 #include "TScreen.h"
 #include "setting_values.h"
@@ -178,12 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"fontname", "abcdefghijklmnopqrstuvwxyz01234"}}},
         SettingCase{"EmptyFontNameKeepsArial", "fontname=\r\n",
                     [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Name(), "arial"); }, {{"fontname", "arial"}}},
-        SettingCase{"PlaceOffScreenAppliedAsRead", "left=-5000\r\ntop=90000\r\n",
+        // Beyond the screen's bottom-left corner: moved to the nearest place on it.
+        SettingCase{"PlaceOffScreenMovedOntoIt", "left=-5000\r\ntop=90000\r\n",
                     [](TForm1& f) {
-                      EXPECT_EQ(f.Left(), -5000);
-                      EXPECT_EQ(f.Top(), 90000);
+                      const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+                      EXPECT_EQ(f.Left(), area.left());
+                      EXPECT_EQ(f.Top(), area.bottom() + 1 - f.Height());
                     },
-                    {{"left", "-5000"}, {"top", "90000"}}},
+                    {{"left", "0"}}},
         SettingCase{"SizesBelowZeroKeepCounting", "fontsize=-12\r\nfont=0\r\nwidth=-40\r\nheight=0\r\n",
                     [](TForm1& f) {
                       EXPECT_EQ(f.Memo1->Font.Size(), -12);

@@ -197,19 +197,28 @@ TEST_F(Switches, CaptionsAreCentredInsideTheBevel) {
   }
 }
 
-TEST_F(Switches, BevelLinesLieOnTheOuterPixels) {
+TEST_F(Switches, BevelsTakeLightMidAndShadowFromThePalette) {
   TForm1& f = Start();
   Show();
-  TPanel* sw = f.Panel2;  // raised: light above and left, dark below and right
-  const QImage image = sw->grab().toImage();
-  const QRgb light = sw->palette().color(QPalette::Light).rgb();
-  const QRgb dark = sw->palette().color(QPalette::Dark).rgb();
-  const int w = image.width(), h = image.height();
-  EXPECT_EQ(image.pixel(w / 2, 0), light);
-  EXPECT_EQ(image.pixel(0, h / 2), light);
-  EXPECT_EQ(image.pixel(w / 2, h - 1), dark);
-  EXPECT_EQ(image.pixel(w - 1, h / 2), dark);
-  EXPECT_NE(image.pixel(w - 2, h / 2), dark);
+  // On top starts raised, Title lowered: the outer ring in light and shadow,
+  // the inner ring in mid on the shaded side.
+  struct Case {
+    TPanel* sw;
+    QPalette::ColorRole topLeft, bottomRight, innerTopLeft, innerBottomRight;
+  };
+  for (const Case& c : {Case{f.Panel2, QPalette::Light, QPalette::Shadow, QPalette::Light, QPalette::Mid},
+                        Case{f.Panel3, QPalette::Shadow, QPalette::Light, QPalette::Mid, QPalette::Light}}) {
+    const QImage image = c.sw->grab().toImage();
+    auto role = [&c](QPalette::ColorRole r) { return c.sw->palette().color(r).rgb(); };
+    const int w = image.width(), h = image.height();
+    const std::string what = c.sw->Caption().toStdString();
+    EXPECT_EQ(image.pixel(w / 2, 0), role(c.topLeft)) << what;
+    EXPECT_EQ(image.pixel(0, h / 2), role(c.topLeft)) << what;
+    EXPECT_EQ(image.pixel(w / 2, h - 1), role(c.bottomRight)) << what;
+    EXPECT_EQ(image.pixel(w - 1, h / 2), role(c.bottomRight)) << what;
+    EXPECT_EQ(image.pixel(w / 2, 1), role(c.innerTopLeft)) << what;
+    EXPECT_EQ(image.pixel(w - 2, 2), role(c.innerBottomRight)) << what;
+  }
 }
 
 // Drags with the live left-button state scripted.

@@ -4,6 +4,7 @@
 #   default.png    the window at first start
 #   tabs.png       after New was pressed until the tabs wrap into two rows
 #   title-off.png  after the Title switch was clicked: no frame, raised edge
+#   dark.png       a note under a dark colour scheme (KDE's Breeze Dark), On top on
 #
 #   tests/e2e/make_screenshots.sh <pindoble-binary> <out-dir>
 #   e.g. tests/e2e/make_screenshots.sh build/src/pindoble docs/screenshots
@@ -92,4 +93,34 @@ title=$(ini_get title)
 [ "$tabcount" = $((new_presses + 1)) ] ||
   e2e_fail "expected $((new_presses + 1)) tabs, control.ini says tabcount=$tabcount (a New click missed)"
 [ "$title" = 0 ] || e2e_fail "control.ini says title=$title: the Title click missed"
-echo "done: $out/default.png $out/tabs.png $out/title-off.png"
+
+# --- 4: a dark colour scheme, as KDE keeps it, with a note and On top on ---
+rm -f "$INI" "$SHEETS"/*.pnb
+ini_write keep=0 width=320 height=200
+cat >"$XDG_CONFIG_HOME/kdeglobals" <<'KDE'
+[General]
+ColorScheme=BreezeDark
+[Colors:Window]
+BackgroundNormal=32,35,38
+ForegroundNormal=252,252,252
+[Colors:View]
+BackgroundNormal=20,22,24
+ForegroundNormal=252,252,252
+[Colors:Button]
+BackgroundNormal=41,44,48
+ForegroundNormal=252,252,252
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=252,252,252
+KDE
+app_start in_session env XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+client_geometry
+xdotool key --delay 30 ctrl+a BackSpace
+type_text "Dark theme, readable text
+Call Anna back about Friday"
+click $((6 + switch_w / 2)) $((CH - 10))
+shoot dark.png
+app_close_wm
+[ "$(ini_get ontop)" = 1 ] || e2e_fail "control.ini says ontop=$(ini_get ontop): the On top click missed"
+[ "$(ini_get fontcolor)" = clBlack ] || e2e_fail "control.ini says fontcolor=$(ini_get fontcolor), not the stored clBlack"
+echo "done: $out/default.png $out/tabs.png $out/title-off.png $out/dark.png"

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Reads the program's accessible tree over AT-SPI as a screen reader does,
+checks it against what a user hears, and uses the accessibility actions to
+select a sheet and flip a switch. Prints one line per check; exits 1 when
+any check failed.
+
+    a11y_check.py <sheet 1 text> <sheet 2 text>
+"""
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+failures = 0
+
+
+def check(ok, what, detail=""):
+    global failures
+    if ok:
+        print(f"ok: {what}", file=sys.stderr)
+    else:
+        failures += 1
+        print(f"CHECK FAILED: {what} {detail}", file=sys.stderr)
+
+
+def wait(predicate, seconds=10.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            value = predicate()
+            if value:
+                return value
+        except gi.repository.GLib.GError:
+            pass
+        time.sleep(0.1)
+    return None
+
+
+def children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+
+
+def walk(node):
+    yield node
+    for child in children(node):
+        if child is not None:
+            yield from walk(child)
+
+
+def states(node):
+    s = node.get_state_set()
+    return {st for st in (Atspi.StateType.SELECTED, Atspi.StateType.CHECKED,
+                          Atspi.StateType.PRESSED, Atspi.StateType.FOCUSED) if s.contains(st)}
+
+
+def app():
+    desktop = Atspi.get_desktop(0)
+    for a in children(desktop):
+        if a is not None and a.get_name() == "pindoble":
+            return a
+    return None
+
+
+def text_of(node):
+    return node.get_text(0, node.get_character_count())
+
+
+def main():
+    sheet1, sheet2 = sys.argv[1], sys.argv[2]
+    application = wait(app)
+    if application is None:
+        check(False, "the program is on the accessibility bus")
+        return 1
+    frames = [c for c in children(application) if c.get_role() == Atspi.Role.FRAME]
+    check(len(frames) == 1 and frames[0].get_name() == "Pindoble v1.1", "the window is a frame named by its title",
+          [(c.get_role_name(), c.get_name()) for c in children(application)])
+    nodes = list(walk(application))
+
+    lists = [n for n in nodes if n.get_role() == Atspi.Role.PAGE_TAB_LIST]
+    check(len(lists) == 1 and lists[0].get_name() == "Sheets", "one page-tab list named Sheets",
+          [n.get_name() for n in lists])
+    if not lists:
+        return 1
+    tab_list = lists[0]
+    tabs = [c for c in children(tab_list) if c.get_role() == Atspi.Role.PAGE_TAB]
+    check([t.get_name() for t in tabs] == ["0", "1", "2"], "a page tab per sheet, named by its caption",
+          [t.get_name() for t in tabs])
+    check([Atspi.StateType.SELECTED in states(t) for t in tabs] == [False, True, False],
+          "the shown sheet's tab alone is selected")
+
+    editors = [n for n in nodes if n.get_role() == Atspi.Role.TEXT]
+    check(len(editors) == 1 and editors[0].get_name() == "Note", "the editor is labelled",
+          [(n.get_name()) for n in editors])
+    if editors:
+        check(text_of(editors[0]) == sheet1, "the editor holds sheet 1", repr(text_of(editors[0])))
+
+    switches = {n.get_name(): n for n in nodes
+                if n.get_role() in (Atspi.Role.TOGGLE_BUTTON, Atspi.Role.PUSH_BUTTON)
+                and n.get_name() in ("On top", "Title", "Keep")}
+    check(sorted(switches) == ["Keep", "On top", "Title"], "the three switches are buttons named by caption",
+          sorted(switches))
+    on = {name: Atspi.StateType.CHECKED in states(n) for name, n in switches.items()}
+    check(on == {"On top": False, "Title": True, "Keep": True}, "each switch tells its on/off state", on)
+
+    buttons = {n.get_name() for n in nodes if n.get_role() == Atspi.Role.PUSH_BUTTON}
+    for name in ("New", "Close", "Load", "Save", "Smaller font", "Font", "Larger font", "Exit"):
+        check(name in buttons, f"a button named {name!r}")
+
+    # A screen reader's "activate" on tab 2: the sheet is switched as by a click.
+    tabs[2].do_action(0)
+    check(wait(lambda: Atspi.StateType.SELECTED in states(tabs[2])) is not None, "tab 2 selected by its action")
+    check(Atspi.StateType.SELECTED not in states(tabs[1]), "tab 1 no longer selected")
+    if editors:
+        check(wait(lambda: text_of(editors[0]) == sheet2) is not None, "the editor shows sheet 2 after the action",
+              repr(text_of(editors[0])))
+
+    if "On top" in switches:
+        switches["On top"].do_action(0)
+        check(wait(lambda: Atspi.StateType.CHECKED in states(switches["On top"])) is not None,
+              "On top reads as on after its action")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# What a screen reader gets: the program's accessible tree read over AT-SPI
+# on a private session bus (a11y_check.py), the sheet and switch changed
+# through their accessibility actions; the window is then on top as the On
+# top switch says.
+#
+#   tests/e2e/accessibility.sh <pindoble-binary>
+# Needs: dbus-daemon, at-spi2-core, python3-gi and gir1.2-atspi-2.0.
+source "$(dirname "$0")/lib.sh"
+e2e_begin accessibility "${1:?usage: accessibility.sh <pindoble-binary>}"
+
+# A session bus of our own; the accessibility bus and its registry are
+# started on demand through it.
+dbus-daemon --session --nofork --print-address=3 3>"$e2e_scratch/bus" >"$e2e_scratch/dbus.log" 2>&1 &
+bus_pid=$!
+trap 'kill "$bus_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+wait_for "$E2E_WAIT" "the session bus" test -s "$e2e_scratch/bus"
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$e2e_scratch/bus")
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+
+mkdir -p "$SHEETS" && chmod 700 "$SHEETS"
+printf 'zero' >"$(sheet_file 0)"
+printf 'one' >"$(sheet_file 1)"
+printf 'two' >"$(sheet_file 2)"
+ini_write keep=1 tabcount=3 tabnum=1 ontop=0 title=1
+
+app_start
+expect "no _NET_WM_STATE_ABOVE before the switch" bash -c "! xprop -id $WID _NET_WM_STATE | grep -q ABOVE"
+# Debian's own Python, which has the GObject bindings.
+expect "the accessible tree and its actions" /usr/bin/python3 "$(dirname "$0")/a11y_check.py" one two
+expect "the window is on top after On top's action" try_wait_for "$E2E_WAIT" wm_state_has _NET_WM_STATE_ABOVE
+shot after-actions
+app_close_wm
+expect_eq "$(ini_get ontop),$(ini_get tabnum)" "1,2" "ontop,tabnum at exit"
+
+e2e_end
