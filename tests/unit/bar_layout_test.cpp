@@ -6,7 +6,7 @@ namespace {
 
 const BarMeasures kExample{11, 30, 24};
 
-TEST(BarLayout, WorkedExampleOf400PixelBar) {
+TEST(BarLayout, FourHundredPixelBarKeepsFullCaptions) {
   const BarLayout l = ComputeBarLayout(7, 400, kExample);
   EXPECT_EQ(l.barHeight, 23);
   EXPECT_EQ(l.controlHeight, 15);
@@ -18,7 +18,7 @@ TEST(BarLayout, WorkedExampleOf400PixelBar) {
   EXPECT_FALSE(l.shortCaptions);
 }
 
-TEST(BarLayout, WorkedExampleOf150PixelBar) {
+TEST(BarLayout, HundredFiftyPixelBarShortensCaptions) {
   const BarLayout l = ComputeBarLayout(7, 150, kExample);
   EXPECT_EQ(l.buttonWidth[0], 6);
   EXPECT_EQ(l.buttonLeft[0], 104);
@@ -63,13 +63,14 @@ TEST(BarLayout, SwitchFontSizeGrowsAtHalfTheRate) {
   EXPECT_EQ(ComputeBarLayout(12, 400, kExample).switchFontSize, 9);
 }
 
-TEST(BarLayout, TwoPassesWithTheSameInputsAgree) {
-  const BarLayout a = ComputeBarLayout(9, 517, {14, 37, 30});
-  const BarLayout b = ComputeBarLayout(9, 517, {14, 37, 30});
-  EXPECT_EQ(a.buttonLeft, b.buttonLeft);
-  EXPECT_EQ(a.buttonWidth, b.buttonWidth);
-  // The gap between the switch row and New is 3 plus the remainder.
-  EXPECT_EQ(a.buttonLeft[0] - (a.switchLeft[2] + a.switchWidth), 3 + (517 - 3 * 37 - 17) % 7);
+TEST(BarLayout, RemainderOfTheShareWidensTheGapBeforeNew) {
+  // (517 - 3 * 37 - 17) / 7 = 55 rest 4: the switch row ends at 6 + 3 * 37 + 2 * 2 = 121,
+  // New starts at 517 - 7 * 55 - 4 = 128, a gap of 3 plus the rest.
+  const BarLayout l = ComputeBarLayout(9, 517, {14, 37, 30});
+  EXPECT_EQ(l.switchLeft, (std::array<int, 3>{6, 45, 84}));
+  EXPECT_EQ(l.buttonWidth[0], 55);
+  EXPECT_EQ(l.buttonLeft[0], 128);
+  EXPECT_EQ(l.buttonLeft[0] - (l.switchLeft[2] + l.switchWidth), 7);
 }
 
 }  // namespace
