@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QTextDocument>
 #include <QWindow>
 #include <memory>
 
@@ -11,8 +12,10 @@
 #include "TScreen.h"
 #include "bar_layout.h"
 #include "measures.h"
+#include "memo_text.h"
 #include "setting_values.h"
 #include "sheet_files.h"
+#include "sheet_stores.h"
 #include "termination.h"
 #include "title_lettering.h"
 #include "x11_support.h"
@@ -208,6 +211,46 @@ void TForm1::WireEvents() {
   Panel2->OnClick = [this] { Panel2Click(Panel2); };
   Panel3->OnClick = [this] { Panel3Click(Panel3); };
   Panel4->OnClick = [this] { Panel4Click(Panel4); };
+
+  for (QTimer* timer : {&autosavePause_, &autosaveDeadline_}) {
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % late
+    connect(timer, &QTimer::timeout, this, [this] { AutosaveDue(); });
+  }
+  autosavePause_.setInterval(kAutosavePause);
+  autosaveDeadline_.setInterval(kAutosaveDeadline);
+  connect(Memo1->document(), &QTextDocument::contentsChanged, this, [this] { SheetEdited(); });
+}
+
+// Loads and stores leave the document unmodified; only the user's edits start the timers.
+void TForm1::SheetEdited() {
+  if (!Memo1->document()->isModified()) return;
+  autosavePause_.start();
+  if (!autosaveDeadline_.isActive()) autosaveDeadline_.start();
+}
+
+void TForm1::AutosaveDue() {
+  autosavePause_.stop();
+  autosaveDeadline_.stop();
+  if (autosaveWaiting_) return;
+  autosaveWaiting_ = true;
+  TApplication::WhenIdle(this, [this] {
+    autosaveWaiting_ = false;
+    AutosaveShownSheet();
+  });
+}
+
+// Runs only while no handler runs, so CurrentSheet names the sheet whose text
+// the editor holds. The main thread takes a copy of the text; encoding and
+// writing happen on the background thread, in order with every other sheet
+// file operation. A failure shows nothing: the next change stores again, and
+// the handlers' own stores report as ever.
+void TForm1::AutosaveShownSheet() {
+  QTextDocument* document = Memo1->document();
+  if (!document->isModified()) return;
+  QueueSheetStore(SheetPath(CurrentSheet), [text = document->toRawText()] { return MemoBytesFromText(text); });
+  document->setModified(false);
+  ShownSheetUnread = false;
 }
 
 // Stores the editor's text under the shown sheet's number. A sheet whose file
@@ -216,6 +259,7 @@ void TForm1::StoreShownSheet() {
   if (ShownSheetUnread && !Memo1->document()->isModified()) return;
   WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
   ShownSheetUnread = false;
+  Memo1->document()->setModified(false);  // nothing left for the autosave
 }
 
 // Loads the shown sheet's file. When it cannot be read or shown (a file the
