@@ -1,9 +1,11 @@
 // Autosave through the real main window under Qt's offscreen platform, in
 // private folders:
 //  - BM_AutosaveMainThread/<bytes>: the main thread's time for one autosave
-//    of a sheet of 10 KB, 1 MB and 10 MB (the text copied out of the editor;
-//    the counter background_ms is the encoding and the flushed write on the
-//    background thread, which the editor does not wait for);
+//    of a sheet of 10 KB, 1 MB and 10 MB (the text copied out of the editor),
+//    as wall time (max_ms) and as the main thread's CPU time (cpu_ms,
+//    cpu_max_ms), which a busy machine does not lengthen; background_ms is the
+//    encoding and the flushed write on the background thread, which the
+//    editor does not wait for;
 //  - BM_TypingToDisk/<bytes>: one key every 100 ms for 30 s (PINDOBLE_TYPING_SECONDS
 //    changes it); from each keystroke to the moment a flushed store holding
 //    it has replaced the sheet file: p50, p99 and max, and how late the
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -112,21 +115,35 @@ std::unique_ptr<TForm1> StartForm(std::size_t bytes) {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// This thread's CPU time in ms: unlike the wall clock, not lengthened by other
+// programs on a busy machine.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 void BM_AutosaveMainThread(benchmark::State& state) {
   auto form = StartForm(static_cast<std::size_t>(state.range(0)));
-  double background = 0, longest = 0;
+  double background = 0, longest = 0, cpu = 0, cpuLongest = 0;
   for (auto _ : state) {
     form->Memo1->insertPlainText(QStringLiteral("x"));
+    const double cpuStart = ThreadCpuMs();
     const auto start = Clock::now();
     form->AutosaveShownSheet();
     const auto queued = Clock::now();
+    const double cpuUsed = ThreadCpuMs() - cpuStart;
     WaitForSheetStores();
     const double main = Ms(queued - start);
     state.SetIterationTime(main / 1000);
     longest = std::max(longest, main);
+    cpu += cpuUsed;
+    cpuLongest = std::max(cpuLongest, cpuUsed);
     background += Ms(Clock::now() - queued);
   }
   state.counters["max_ms"] = longest;
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+  state.counters["cpu_max_ms"] = cpuLongest;
   state.counters["background_ms"] = background / static_cast<double>(state.iterations());
   if (ReadTextFile(SheetPath(0)).size() != static_cast<std::size_t>(state.range(0)) + state.iterations())
     state.SkipWithError("the sheet file does not hold the typed text");

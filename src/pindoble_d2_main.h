@@ -94,10 +94,11 @@ extern QPoint DragOrigin;
 extern bool ShownSheetUnread;
 
 // A store follows a pause in typing this long, and comes at the latest this
-// long after the first change not yet stored, leaving the rest of the two
-// seconds for writing and flushing a large sheet.
+// long after the first change not yet stored: the other half second of the
+// two is for copying, encoding, writing and flushing a large sheet, also on
+// a busy machine.
 inline constexpr std::chrono::milliseconds kAutosavePause{500};
-inline constexpr std::chrono::milliseconds kAutosaveDeadline{1750};
+inline constexpr std::chrono::milliseconds kAutosaveDeadline{1500};
 
 // More tabs than this are never rebuilt at start (no real use reaches it).
 inline constexpr std::int32_t kMaxTabCount = 10000;
