@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStringList>
+#include <QTextDocument>
 #include <QWindow>
 #include <memory>
 
@@ -14,8 +15,10 @@
 #include "TScreenCanvas.h"
 #include "bar_layout.h"
 #include "measures.h"
+#include "memo_text.h"
 #include "setting_values.h"
 #include "sheet_files.h"
+#include "sheet_stores.h"
 #include "termination.h"
 #include "title_lettering.h"
 
@@ -241,6 +244,46 @@ void TForm1::WireEvents() {
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), press(Button7));
   // "+" shares its key with "=" on most layouts.
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), press(Button7));
+
+  for (QTimer* timer : {&autosavePause_, &autosaveDeadline_}) {
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % late
+    connect(timer, &QTimer::timeout, this, [this] { AutosaveDue(); });
+  }
+  autosavePause_.setInterval(kAutosavePause);
+  autosaveDeadline_.setInterval(kAutosaveDeadline);
+  connect(Memo1->document(), &QTextDocument::contentsChanged, this, [this] { SheetEdited(); });
+}
+
+// Loads and stores leave the document unmodified; only the user's edits start the timers.
+void TForm1::SheetEdited() {
+  if (!Memo1->document()->isModified()) return;
+  autosavePause_.start();
+  if (!autosaveDeadline_.isActive()) autosaveDeadline_.start();
+}
+
+void TForm1::AutosaveDue() {
+  autosavePause_.stop();
+  autosaveDeadline_.stop();
+  if (autosaveWaiting_) return;
+  autosaveWaiting_ = true;
+  TApplication::WhenIdle(this, [this] {
+    autosaveWaiting_ = false;
+    AutosaveShownSheet();
+  });
+}
+
+// Runs only while no handler runs, so CurrentSheet names the sheet whose text
+// the editor holds. The main thread takes a copy of the text; encoding and
+// writing happen on the background thread, in order with every other sheet
+// file operation. A failure shows nothing: the next change stores again, and
+// the handlers' own stores report as ever.
+void TForm1::AutosaveShownSheet() {
+  QTextDocument* document = Memo1->document();
+  if (!document->isModified()) return;
+  QueueSheetStore(SheetPath(CurrentSheet), [text = document->toRawText()] { return MemoBytesFromText(text); });
+  document->setModified(false);
+  ShownSheetUnread = false;
 }
 
 // Stores the editor's text under the shown sheet's number. A sheet whose file
@@ -249,6 +292,7 @@ void TForm1::StoreShownSheet() {
   if (ShownSheetUnread && !Memo1->document()->isModified()) return;
   WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
   ShownSheetUnread = false;
+  Memo1->document()->setModified(false);  // nothing left for the autosave
 }
 
 // Loads the shown sheet's file. When it cannot be read or shown (a file the

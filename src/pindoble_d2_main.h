@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 
 #include "TButton.h"
@@ -61,11 +63,23 @@ class TForm1 : public TForm {
   void Panel3Click(QObject* Sender);
   void Panel4Click(QObject* Sender);
 
+  // Autosave: once the user has changed the shown sheet, its text is stored
+  // within two seconds, never while a handler or a modal box runs. Queues the
+  // store of the shown sheet if the user changed it since its last load or
+  // store; the timers call it once the program is idle.
+  void AutosaveShownSheet();
+
  private:
   void BuildForm();
   void WireEvents();
   void StoreShownSheet();
   void LoadShownSheet();
+  void SheetEdited();
+  void AutosaveDue();
+
+  QTimer autosavePause_;     // restarted by every change: a store after a pause
+  QTimer autosaveDeadline_;  // from the first change not yet stored
+  bool autosaveWaiting_ = false;
 };
 
 // Unit-level values.
@@ -78,6 +92,13 @@ extern QPoint DragOrigin;
 // Set while the shown sheet's file could not be read, so that the editor's
 // other text is not stored over that sheet's text unless the user edits it.
 extern bool ShownSheetUnread;
+
+// A store follows a pause in typing this long, and comes at the latest this
+// long after the first change not yet stored: the other half second of the
+// two is for copying, encoding, writing and flushing a large sheet, also on
+// a busy machine.
+inline constexpr std::chrono::milliseconds kAutosavePause{500};
+inline constexpr std::chrono::milliseconds kAutosaveDeadline{1500};
 
 // More tabs than this are never rebuilt at start (no real use reaches it).
 inline constexpr std::int32_t kMaxTabCount = 10000;

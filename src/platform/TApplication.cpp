@@ -1,8 +1,11 @@
 #include "TApplication.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <vector>
 
 #include "measures.h"
 #include "x11_support.h"
@@ -11,6 +14,30 @@ namespace {
 std::string g_programPath = "pindoble";
 DialogSeam g_realDialogs;
 DialogSeam* g_dialogs = &g_realDialogs;
+
+int g_busy = 0;
+struct IdleTask {
+  QPointer<QObject> context;
+  std::function<void()> run;
+};
+std::vector<IdleTask> g_idleTasks;
+bool g_idleRunPosted = false;
+
+void RunIdleTasks() {
+  g_idleRunPosted = false;
+  // A task may open a box or start a handler: those after it wait again.
+  while (g_busy == 0 && !g_idleTasks.empty()) {
+    IdleTask task = std::move(g_idleTasks.front());
+    g_idleTasks.erase(g_idleTasks.begin());
+    if (task.context) task.run();
+  }
+}
+
+void PostIdleRun() {
+  if (g_idleRunPosted || g_idleTasks.empty() || !QCoreApplication::instance()) return;
+  g_idleRunPosted = true;
+  QMetaObject::invokeMethod(QCoreApplication::instance(), RunIdleTasks, Qt::QueuedConnection);
+}
 }  // namespace
 
 QString TApplication::Title() { return QString::fromStdString(ApplicationTitleFromPath(g_programPath)); }
@@ -25,12 +52,32 @@ void TApplication::PreferX11(int argc, char** argv) {
 }
 
 void TApplication::ShowException(const std::exception& e) {
+  BusyScope busy;
   Dialogs().ErrorBox(Title(), QString::fromUtf8(WithFullStop(e.what())));
 }
 
-void TApplication::ShowUnknownException() { Dialogs().ErrorBox(Title(), QStringLiteral("Unknown failure.")); }
+void TApplication::ShowUnknownException() {
+  BusyScope busy;
+  Dialogs().ErrorBox(Title(), QStringLiteral("Unknown failure."));
+}
 
-void TApplication::MessageBox(const QString& text) { Dialogs().MessageBox(Title(), text); }
+void TApplication::MessageBox(const QString& text) {
+  BusyScope busy;
+  Dialogs().MessageBox(Title(), text);
+}
+
+bool TApplication::Busy() { return g_busy > 0; }
+
+void TApplication::WhenIdle(QObject* context, std::function<void()> task) {
+  g_idleTasks.push_back({context, std::move(task)});
+  if (g_busy == 0) PostIdleRun();
+}
+
+TApplication::BusyScope::BusyScope() { ++g_busy; }
+
+TApplication::BusyScope::~BusyScope() {
+  if (--g_busy == 0) PostIdleRun();
+}
 
 DialogSeam& TApplication::Dialogs() { return *g_dialogs; }
 void TApplication::SetDialogs(DialogSeam* seam) { g_dialogs = seam ? seam : &g_realDialogs; }

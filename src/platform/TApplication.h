@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 
+class QObject;
 class TOpenDialog;
 class TSaveDialog;
 class TFontDialog;
@@ -45,6 +47,7 @@ class TApplication {
   // Runs a handler; a failure ends it and shows the error box.
   template <class F>
   static void Dispatch(F&& handler) noexcept {
+    BusyScope busy;
     try {
       std::forward<F>(handler)();
     } catch (const std::exception& e) {
@@ -53,6 +56,21 @@ class TApplication {
       ShowUnknownException();
     }
   }
+
+  // Busy: a handler runs or a modal box or dialog is open. Work that must not
+  // come between a handler's steps (the autosave) waits for WhenIdle.
+  static bool Busy();
+  // Runs the task on the main thread from the event loop once nothing is
+  // busy; dropped if the context object is destroyed first.
+  static void WhenIdle(QObject* context, std::function<void()> task);
+  // Counts as busy while it lives.
+  class BusyScope {
+   public:
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+  };
 
   static DialogSeam& Dialogs();
   // Tests put a scripted seam here; nullptr restores the real dialogs.

@@ -33,6 +33,7 @@ QString TFileDialog::WithDefaultExt(const QString& name) const {
 }
 
 bool TOpenDialog::Execute() {
+  TApplication::BusyScope busy;
   if (!TApplication::Dialogs().ExecuteOpen(*this)) return false;
   // A file without extension that exists was picked, not typed: it is read as it is.
   if (!QFileInfo(FileName).isFile()) FileName = WithDefaultExt(FileName);
@@ -40,6 +41,7 @@ bool TOpenDialog::Execute() {
 }
 
 bool TSaveDialog::Execute() {
+  TApplication::BusyScope busy;
   if (!TApplication::Dialogs().ExecuteSave(*this)) return false;
   FileName = WithDefaultExt(FileName);
   return true;
@@ -51,6 +53,7 @@ TFontDialog::TFontDialog() {
 }
 
 bool TFontDialog::Execute() {
+  TApplication::BusyScope busy;
   ColorChanged = false;
   return TApplication::Dialogs().ExecuteFont(*this);
 }

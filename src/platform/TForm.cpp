@@ -296,6 +296,8 @@ void TForm::changeEvent(QEvent* event) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
+  // The close path runs as a handler, though not through Dispatch: a failure keeps the window open.
+  TApplication::BusyScope busy;
   bool closed = true;
   if (OnClose) {
     try {

@@ -1,5 +1,7 @@
 #include "sheet_files.h"
 
+#include "sheet_stores.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -291,6 +293,7 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, bool& s
 }
 
 void WriteTextFile(const std::string& path, std::string_view text) {
+  WaitForSheetStores();
   bool shortWrite = false;
   int err = ReplaceFileContents(path, text, shortWrite);
   if (err == 0) return;
@@ -299,6 +302,7 @@ void WriteTextFile(const std::string& path, std::string_view text) {
 }
 
 std::string ReadTextFile(const std::string& path) {
+  WaitForSheetStores();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EFileError(CannotOpen(path, errno));
   struct stat st {};
@@ -341,13 +345,18 @@ std::string ToCrLf(std::string_view bytes) {
 }
 
 bool SheetFileExists(std::int32_t n) {
+  WaitForSheetStores();
   struct stat st;
   return stat(SheetPath(n).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void DeleteSheetFile(std::int32_t n) { unlink(SheetPath(n).c_str()); }
+void DeleteSheetFile(std::int32_t n) {
+  WaitForSheetStores();
+  unlink(SheetPath(n).c_str());
+}
 
 bool RenameSheetFile(std::int32_t from, std::int32_t to) {
+  WaitForSheetStores();
   std::string src = SheetPath(from);
   std::string dst = SheetPath(to);
   if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -362,5 +371,6 @@ bool RenameSheetFile(std::int32_t from, std::int32_t to) {
 }
 
 void PurgeSheetFiles() {
+  WaitForSheetStores();
   for (std::int32_t i = 0; i <= 999; ++i) unlink(SheetPath(i).c_str());
 }

@@ -1,5 +1,8 @@
 // Sheet files: where each sheet's text lives, and the plain text file format
-// shared with the files that Load and Save use.
+// shared with the files that Load and Save use. Every operation below that
+// reads, writes, renames or deletes a file (ReplaceFileContents aside, which
+// the background stores use) first waits for the stores queued before it
+// (sheet_stores.h), so it always sees and leaves the newest text.
 #pragma once
 
 #include <cstdint>
