@@ -48,7 +48,9 @@ class TTabControl : public QWidget {
   // the strip has the focus), after the selection has changed.
   std::function<void()> OnChange;
 
-  // The page (the editor) fills the area below the tab rows, inside margins.
+  // The page (the editor) keeps the margins' distances to the control's
+  // edges; only when the tab rows reach lower does it go down with them,
+  // staying a few pixels below the last row.
   void SetPage(QWidget* page, QMargins margins);
   // The area below the tab rows, in this widget's coordinates.
   QRect DisplayRect() const;
