@@ -153,7 +153,7 @@ void TForm1::BuildForm() {
 
   Memo1 = new TMemo(TabControl1);
   Memo1->SetBounds(6, 24, 668, 392);
-  TabControl1->SetPage(Memo1, QMargins(6, 4, 6, 5));
+  TabControl1->SetPage(Memo1, QMargins(6, 24, 6, 5));
   Memo1->Lines.SetText(kHelpText);
 
   Panel1 = new TPanel(Panel0);

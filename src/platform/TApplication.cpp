@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <vector>
+#include <QShowEvent>
 
 #include "measures.h"
 #include "x11_support.h"
@@ -87,10 +88,31 @@ void DialogSeam::ErrorBox(const QString& caption, const QString& text) {
   box.exec();
 }
 
+namespace {
+// A message box whose frame, as the user sees it, is centred on the screen.
+// Its size is final only once it is shown, and the window manager's frame is
+// known only by asking before the box is mapped.
+class CentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    auto* screen = QGuiApplication::primaryScreen();
+    if (!screen || event->spontaneous()) return;
+    const QMargins frame = RequestFrameExtents(this, 300).value_or(QMargins());
+    const QRect area = screen->geometry();
+    const QSize outer = size().grownBy(frame);
+    const QPoint outerPlace(area.x() + (area.width() - outer.width()) / 2,
+                            area.y() + (area.height() - outer.height()) / 2);
+    // Created by now: the place set is the client's, the frame goes around it.
+    move(outerPlace + QPoint(frame.left(), frame.top()));
+  }
+};
+}  // namespace
+
 void DialogSeam::MessageBox(const QString& caption, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
-  box.adjustSize();
-  if (auto* screen = QGuiApplication::primaryScreen())
-    box.move(screen->geometry().center() - box.rect().center());
+  CentredMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
   box.exec();
 }

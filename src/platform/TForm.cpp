@@ -266,8 +266,23 @@ void TForm::WatchWindow() {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::Expose) PaintAfterExpose();
+  if (watched == watchedWindow_ && event->type() == QEvent::Expose) {
+    const bool exposed = watchedWindow_->isExposed();
+    if (exposed && !exposed_) TakePlaceFromServer();
+    exposed_ = exposed;
+    PaintAfterExpose();
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+// Qt asks the server where a window went when it sees a real configure event,
+// and may ask while the window manager is still framing a newly mapped window,
+// before it has put the frame in place (openbox then leaves a frameless window
+// at 0,0 in Qt's eyes). Once the window shows, the server's answer is final.
+void TForm::TakePlaceFromServer() {
+  const auto actual = X11ClientPosition(this);
+  // Setting the place it already has moves nothing on the screen.
+  if (actual && *actual != geometry().topLeft()) setGeometry(QRect(*actual, size()));
 }
 
 void TForm::PaintAfterExpose() {

@@ -93,11 +93,13 @@ class TForm : public QWidget, public TAligning {
   // it), so OnPaint follows the window's exposures and the frame's redraws.
   void WatchWindow();
   void PaintAfterExpose();
+  void TakePlaceFromServer();
   void PaintAfterWindowManager();
   void RaisePaint();
 
   QPointer<QWindow> watchedWindow_;
   bool exposePaintPending_ = false;
+  bool exposed_ = false;
   QTimer framePaintTimer_;
 
   TFormStyle formStyle_ = fsNormal;

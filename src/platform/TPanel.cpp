@@ -122,17 +122,28 @@ void TPanel::mousePressEvent(QMouseEvent* event) {
   // Qt grabs the mouse for the pressed widget until release: the capture.
   const QPoint pos = event->position().toPoint();
   if (event->button() == Qt::LeftButton) leftPressed_ = true;
+  holdsMouse_ = true;
   if (OnMouseDown) TApplication::Dispatch([&] { OnMouseDown(event->button(), pos.x(), pos.y()); });
 }
 
 void TPanel::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
+  if (event->buttons() == Qt::NoButton) holdsMouse_ = false;  // the release went elsewhere
+  // Qt hands a child's unused moves up to its parent. Those of a press on a
+  // child (a tab, the editor) are not this panel's: taken as its own, they
+  // would drag the window from a stale origin. Nor is hovering over a child.
+  const bool own = holdsMouse_ || (event->buttons() == Qt::NoButton && !childAt(pos));
+  if (!own) {
+    event->ignore();
+    return;
+  }
   if (OnMouseMove) TApplication::Dispatch([&] { OnMouseMove(pos.x(), pos.y()); });
 }
 
 void TPanel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = leftPressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton) leftPressed_ = false;
+  if (event->buttons() == Qt::NoButton) holdsMouse_ = false;
   if (click && OnClick) TApplication::Dispatch(OnClick);
 }
 

@@ -34,6 +34,8 @@ class TPanel : public TControl<QWidget>, public TAligning {
   std::function<void()> OnClick;
   // X, Y in pixels from the panel's top-left corner.
   std::function<void(Qt::MouseButton button, int x, int y)> OnMouseDown;
+  // Moves over the panel's own area, and every move while a press on the
+  // panel holds the mouse; never the moves of a press on a child.
   std::function<void(int x, int y)> OnMouseMove;
 
  protected:
@@ -56,5 +58,7 @@ class TPanel : public TControl<QWidget>, public TAligning {
   bool leftPressed_ = false;
   bool actsAsSwitch_ = false;
   bool spacePressed_ = false;
+  // A press on this panel itself holds the mouse until every button is up.
+  bool holdsMouse_ = false;
   bool realigning_ = false;
 };

@@ -19,6 +19,8 @@ namespace {
 // Room above the top row, where a selected tab may rise, and beside the rows.
 constexpr int kStripTop = 2;
 constexpr int kSideMargin = 2;
+// The page stays this far below the last tab row, clear of the frame's top edge.
+constexpr int kPageBelowRows = 4;
 // Bounds the sizes so that row arithmetic on many tabs never overflows an int.
 constexpr int kMaxTabSize = 4096;
 constexpr qint64 kMaxCoordinate = QWIDGETSIZE_MAX;
@@ -169,8 +171,12 @@ void TTabControl::UserSelect(int index) {
 
 void TTabControl::Relayout() {
   if (page_) {
-    const QRect area = DisplayRect().marginsRemoved(pageMargins_);
-    page_->setGeometry(area.x(), area.y(), std::max(0, area.width()), std::max(0, area.height()));
+    const qint64 rowsEnd = qint64{DisplayRect().top()} + kPageBelowRows;
+    const qint64 top = std::max<qint64>(pageMargins_.top(), rowsEnd);
+    const qint64 w = qint64{width()} - pageMargins_.left() - pageMargins_.right();
+    const qint64 h = qint64{height()} - top - pageMargins_.bottom();
+    page_->setGeometry(pageMargins_.left(), ClampCoordinate(top), ClampCoordinate(std::max<qint64>(0, w)),
+                       ClampCoordinate(std::max<qint64>(0, h)));
   }
   update();
 }

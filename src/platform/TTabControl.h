@@ -54,7 +54,9 @@ class TTabControl : public QWidget {
   void UserSelectTab(int index) { UserSelect(index); }
   void UserSelectAdjacent(int step);
 
-  // The page (the editor) fills the area below the tab rows, inside margins.
+  // The page (the editor) keeps the margins' distances to the control's
+  // edges; only when the tab rows reach lower does it go down with them,
+  // staying a few pixels below the last row.
   void SetPage(QWidget* page, QMargins margins);
   // The area below the tab rows, in this widget's coordinates.
   QRect DisplayRect() const;

@@ -122,6 +122,17 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs) {
   }
 }
 
+std::optional<QPoint> X11ClientPosition(const QWidget* window) {
+  Display* dpy = XDisplay();
+  if (!dpy || !window->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  Window child;
+  int x = 0, y = 0;
+  if (!XTranslateCoordinates(dpy, static_cast<Window>(window->winId()), DefaultRootWindow(dpy), 0, 0, &x, &y,
+                             &child))
+    return std::nullopt;
+  return QPoint(x, y);
+}
+
 std::optional<bool> X11LeftButtonDown() {
   Display* dpy = XDisplay();
   if (!dpy) return std::nullopt;

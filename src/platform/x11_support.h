@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -30,6 +31,10 @@ std::optional<X11WindowPlace> X11PlaceOf(QWidget* window);
 // Asks the window manager which frame it would give the (not yet mapped)
 // window, waiting at most timeoutMs for the answer.
 std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs);
+
+// Where the server has the window's client area now, in root coordinates;
+// nullopt without X11 or before the window exists.
+std::optional<QPoint> X11ClientPosition(const QWidget* window);
 
 // The left button's live state from the server; nullopt without X11.
 std::optional<bool> X11LeftButtonDown();

@@ -300,6 +300,44 @@ TEST_F(Switches, DraggedEdgeStaysUnderThePointer) {
   EXPECT_EQ(QPoint(f.Left(), f.Top()), dropped);
 }
 
+// A press on a control inside the edge, then moves with the left button held:
+// the moves belong to that control's press and never drag the window.
+TEST_F(Drag, PressesInsideTheEdgeDragNothing) {
+  struct Where {
+    const char* name;
+    std::function<QPoint(const TForm1&)> point;  // in the window
+    QPoint move;                                 // where the pointer goes from there
+  };
+  const auto inWindow = [](const QWidget* w, QPoint p) { return w->mapTo(w->window(), p); };
+  const Where places[] = {
+      {"tab 0, slipping", [&](const TForm1& f) { return inWindow(f.TabControl1, QPoint(14, 6)); }, QPoint(2, 1)},
+      {"empty tab strip", [&](const TForm1& f) { return inWindow(f.TabControl1, QPoint(f.TabControl1->width() - 30, 6)); },
+       QPoint(-80, 60)},
+      {"editor", [&](const TForm1& f) { return inWindow(f.Memo1, f.Memo1->rect().center()); }, QPoint(60, 25)},
+      {"bar", [&](const TForm1& f) { return inWindow(f.Panel1, QPoint(f.Panel4->geometry().right() + 2, 6)); },
+       QPoint(50, -40)},
+  };
+  for (const bool titleOn : {true, false}) {
+    Settings(titleOn ? "title=1\r\nleft=300\r\ntop=200\r\n" : "title=0\r\nleft=300\r\ntop=200\r\n");
+    TForm1& f = Start();
+    Show();
+    QWindow* window = f.windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const Where& w : places) {
+      SCOPED_TRACE(testing::Message() << w.name << (titleOn ? ", Title on" : ", Title off"));
+      const QPoint before(f.Left(), f.Top());
+      const QPoint pressed = w.point(f);
+      DragOrigin = QPoint(0, 0);
+      QTest::mousePress(window, Qt::LeftButton, {}, pressed);
+      leftHeld = true;
+      for (const QPoint step : {w.move / 2, w.move}) QTest::mouseMove(window, pressed + step);
+      leftHeld = false;
+      QTest::mouseRelease(window, Qt::LeftButton, {}, pressed + w.move);
+      EXPECT_EQ(QPoint(f.Left(), f.Top()), before);
+    }
+  }
+}
+
 TEST_F(Switches, NoPressReachesTheEdgeWhileTitleIsOn) {
   TForm1& f = Start();
   Show();

@@ -447,4 +447,37 @@ TEST_F(Tabs, ClosingSheetIsClearedWhenTheSingleSheetCannotBeStored) {
   EXPECT_EQ(ReadBytes(Sheet(0)), "sheet 0");
 }
 
+// The editor sits 24 pixels below the strip's top, as the form places it, for
+// as long as the tab rows end 4 pixels above that; taller or more rows push it
+// down to 4 pixels below the last row. Its other edges keep 6, 6 and 5.
+TEST_F(Tabs, EditorKeepsItsTopUntilTheTabRowsNeedTheRoom) {
+  struct Case {
+    const char* name;
+    int font;
+    int sheets;  // a 320-pixel window holds 13 tabs a row
+    bool pushedDown;
+  };
+  const Case cases[] = {
+      {"default font", 7, 1, false},
+      {"9 points", 9, 1, false},
+      {"two rows at 7 points", 7, 14, true},
+      {"14 points", 14, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings("font=" + std::to_string(c.font) + "\r\ntabcount=" + std::to_string(c.sheets) + "\r\n");
+    TForm1& f = Start();
+    Show();
+    const TTabControl* strip = f.TabControl1;
+    const QRect memo = f.Memo1->geometry();
+    // The strip's rows start 2 pixels below its top.
+    const int rowsEnd = 2 + strip->RowCount() * strip->TabHeight();
+    EXPECT_EQ(memo.top(), c.pushedDown ? rowsEnd + 4 : 24) << "rows end at " << rowsEnd;
+    EXPECT_GE(memo.top(), rowsEnd + 4);
+    EXPECT_EQ(memo.left(), 6);
+    EXPECT_EQ(strip->width() - memo.right() - 1, 6);
+    EXPECT_EQ(strip->height() - memo.bottom() - 1, 5);
+  }
+}
+
 }  // namespace

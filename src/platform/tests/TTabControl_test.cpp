@@ -242,7 +242,7 @@ TEST(TabStrip, ArrowKeysTheFocusedPageLeavesDoNotSelect) {
   Strip strip(4, 1);
   auto* page = new QWidget;  // ignores keys, so they travel up to the strip
   page->setFocusPolicy(Qt::StrongFocus);
-  strip.tabs->SetPage(page, QMargins(6, 4, 6, 5));
+  strip.tabs->SetPage(page, QMargins(6, 24, 6, 5));
   strip.window.show();
   QApplication::setActiveWindow(&strip.window);
   page->setFocus();
@@ -252,23 +252,30 @@ TEST(TabStrip, ArrowKeysTheFocusedPageLeavesDoNotSelect) {
   EXPECT_TRUE(strip.seen.empty());
 }
 
-TEST(TabStrip, PageFollowsTheDisplayArea) {
-  const QMargins margins(6, 4, 6, 5);
+// The page keeps 24 pixels to the top edge while the tab rows end at least 4
+// pixels above that, and goes 4 pixels below the last row when they do not.
+TEST(TabStrip, PageKeepsItsTopUntilTheRowsNeedTheRoom) {
+  const QMargins margins(6, 24, 6, 5);
   struct Step {
     const char* name;
     std::function<void(TTabControl&)> change;
     int wantRows;
+    int wantTop;
   };
   // 300 wide holds twelve tabs a row, 100 wide four, 8 wide one.
   const std::vector<Step> steps = {
-      {"resize wider", [](TTabControl& t) { t.resize(300, 220); }, 1},
-      {"taller tabs", [](TTabControl& t) { t.SetTabHeight(30); }, 1},
-      {"a second row", [](TTabControl& t) { for (int i = 0; i < 12; ++i) t.Tabs.Add("x"); }, 2},
-      {"narrower, more rows", [](TTabControl& t) { t.resize(100, 220); }, 4},
-      {"fewer rows", [](TTabControl& t) { for (int i = 0; i < 8; ++i) t.Tabs.Delete(t.Tabs.Count() - 1); }, 2},
-      {"another selection", [](TTabControl& t) { t.SetTabIndex(4); }, 2},
-      {"flat tabs", [](TTabControl& t) { t.SetTabHeight(0); }, 2},
-      {"tiny window", [](TTabControl& t) { t.resize(8, 3); t.SetTabHeight(20); }, 5},
+      {"resize wider", [](TTabControl& t) { t.resize(300, 220); }, 1, 26},
+      {"design tab height", [](TTabControl& t) { t.SetTabHeight(12); }, 1, 24},
+      {"rows end 4 above the page", [](TTabControl& t) { t.SetTabHeight(18); }, 1, 24},
+      {"one pixel taller", [](TTabControl& t) { t.SetTabHeight(19); }, 1, 25},
+      {"taller tabs", [](TTabControl& t) { t.SetTabHeight(30); }, 1, 36},
+      {"a second row", [](TTabControl& t) { for (int i = 0; i < 12; ++i) t.Tabs.Add("x"); }, 2, 66},
+      {"two low rows fit", [](TTabControl& t) { t.SetTabHeight(9); }, 2, 24},
+      {"narrower, more rows", [](TTabControl& t) { t.resize(100, 220); }, 4, 42},
+      {"fewer rows", [](TTabControl& t) { for (int i = 0; i < 8; ++i) t.Tabs.Delete(t.Tabs.Count() - 1); }, 2, 24},
+      {"another selection", [](TTabControl& t) { t.SetTabIndex(4); }, 2, 24},
+      {"flat tabs", [](TTabControl& t) { t.SetTabHeight(0); }, 2, 24},
+      {"tiny window", [](TTabControl& t) { t.resize(8, 3); t.SetTabHeight(20); }, 5, 106},
   };
   Strip strip(1, 0, {200, 150});
   auto* page = new QWidget;
@@ -281,8 +288,7 @@ TEST(TabStrip, PageFollowsTheDisplayArea) {
     s.change(*strip.tabs);
     ASSERT_EQ(strip.tabs->RowCount(), s.wantRows);
     const QSize size = strip.tabs->size();
-    const int top = kTop + s.wantRows * strip.tabs->TabHeight() + margins.top();
-    const QRect want(margins.left(), top, std::max(0, size.width() - 12), std::max(0, size.height() - top - 5));
+    const QRect want(6, s.wantTop, std::max(0, size.width() - 12), std::max(0, size.height() - s.wantTop - 5));
     EXPECT_EQ(page->geometry(), want);
   }
 }
