@@ -2,8 +2,14 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <optional>
+
 #include "TApplication.h"
+#include "front_requests.h"
+#include "notes_lock.h"
 #include "pindoble_d2_main.h"
+#include "second_start.h"
+#include "sheet_files.h"
 #include "termination.h"
 
 int main(int argc, char* argv[]) {
@@ -13,7 +19,19 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("pindoble"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pindoble.png")));
 
+  // One copy per notes folder: two copies would overwrite each other's sheets.
+  const QString frontSocket = FrontRequestSocket(QString::fromStdString(TempFolder()));
+  std::optional<FrontRequests> frontRequests;
+  switch (LockNotesFolder()) {
+    case NotesLock::HeldElsewhere: return RunSecondStart(frontSocket);
+    // Listening before the window exists lets a start that follows at once find us.
+    case NotesLock::Held: frontRequests.emplace(frontSocket); break;
+    // A folder that takes no lock is no reason to refuse the user's notes.
+    case NotesLock::Unavailable: break;
+  }
+
   TForm1 form;
+  if (frontRequests) frontRequests->SetWindow(&form);
   // Logging off or a shutdown closes the window as the user would.
   OnTerminationSignal([&form] { form.close(); });
   form.show();

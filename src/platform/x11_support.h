@@ -16,6 +16,10 @@ bool X11Available();
 // window, waiting at most timeoutMs for the answer.
 std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs);
 
+// Asks the window manager to activate the window (un-minimising and raising
+// it) as a pager or task bar would; false without X11.
+bool X11ActivateWindow(QWidget* window);
+
 // The left button's live state from the server; nullopt without X11.
 std::optional<bool> X11LeftButtonDown();
 
