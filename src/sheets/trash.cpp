@@ -54,6 +54,7 @@ bool MakePrivateFolders(const std::string& dir) {
     const std::string prefix = dir.substr(0, slash);
     if (mkdir(prefix.c_str(), 0700) == 0) chmod(prefix.c_str(), 0700);
   }
+  if (mkdir(dir.c_str(), 0700) == 0) chmod(dir.c_str(), 0700);
   struct stat st {};
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
