@@ -21,14 +21,16 @@ int main(int argc, char* argv[]) {
 
   // One copy per notes folder: two copies would overwrite each other's sheets.
   const QString frontSocket = FrontRequestSocket(QString::fromStdString(TempFolder()));
-  std::optional<FrontRequests> frontRequests;
-  switch (LockNotesFolder()) {
-    case NotesLock::HeldElsewhere: return RunSecondStart(frontSocket);
-    // Listening before the window exists lets a start that follows at once find us.
-    case NotesLock::Held: frontRequests.emplace(frontSocket); break;
-    // A folder that takes no lock is no reason to refuse the user's notes.
-    case NotesLock::Unavailable: break;
+  NotesLock lock = LockNotesFolder();
+  if (lock == NotesLock::HeldElsewhere) {
+    if (const std::optional<int> status = RunSecondStart(frontSocket)) return *status;
+    lock = NotesLock::Held;
   }
+  // Listening before the window exists lets a start that follows at once find
+  // us. A folder that takes no lock is no reason to refuse the user's notes,
+  // but then another copy may own the socket.
+  std::optional<FrontRequests> frontRequests;
+  if (lock == NotesLock::Held) frontRequests.emplace(frontSocket);
 
   TForm1 form;
   if (frontRequests) frontRequests->SetWindow(&form);

@@ -34,9 +34,11 @@ QString AlreadyRunningText(const FrontReply& reply, const NotesLockHolder& holde
   return text + QStringLiteral(" and start Pindoble again.");
 }
 
-int RunSecondStart(const QString& socketPath) {
+std::optional<int> RunSecondStart(const QString& socketPath) {
   const FrontReply reply = AskRunningCopyToFront(socketPath, DisplayIdentity(), kConnectMs, kAnswerMs);
   if (reply.answer == FrontAnswer::Raised) return 0;
+  // It may have been closing when we asked.
+  if (reply.answer == FrontAnswer::NoAnswer && LockNotesFolder() == NotesLock::Held) return std::nullopt;
   TApplication::MessageBox(AlreadyRunningText(reply, ReadNotesLockHolder(), ThisHost()));
   return 1;
 }

@@ -1,9 +1,13 @@
 // A second start asks the running copy, over its local socket, to come to the
 // front; what it is told decides between ending quietly and the box.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <QLocalServer>
+#include <QProcess>
+#include <QThread>
 #include <QLocalSocket>
 #include <atomic>
 #include <thread>
@@ -96,6 +100,39 @@ TEST_F(SecondStart, SocketLeftByAKilledCopyIsTakenOver) {
   EXPECT_TRUE(requests.Listening());
   requests.SetWindow(&f);
   EXPECT_EQ(Ask(DisplayIdentity()).answer, FrontAnswer::Raised);
+}
+
+// Whether any process holds the notes lock; tested from a descriptor of our
+// own, which is closed again at once.
+bool LockTaken() {
+  const int fd = open(NotesLockPath().c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  close(fd);
+  return taken;
+}
+
+// The running copy does not answer: the box, status 1. Once it has ended,
+// the same start takes the lock and goes on as the first copy.
+TEST_F(SecondStart, UnansweredStartShowsTheBoxUnlessTheRunningCopyHasEnded) {
+  ASSERT_FALSE(NotesFolderLocked()) << "an earlier test took the lock";
+  QProcess holder;  // a process that holds the lock and nothing else
+  holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 60"),
+                                      QString::fromStdString(NotesLockPath())});
+  ASSERT_TRUE(holder.waitForStarted());
+  for (int i = 0; i < 200 && !LockTaken(); ++i) QThread::msleep(10);
+  ASSERT_TRUE(LockTaken());
+
+  EXPECT_EQ(RunSecondStart(SocketPath()), std::optional<int>(1));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Pindoble is already running.\n")));
+  EXPECT_FALSE(NotesFolderLocked());
+
+  holder.kill();
+  holder.waitForFinished();
+  EXPECT_EQ(RunSecondStart(SocketPath()), std::nullopt);
+  EXPECT_EQ(dialogs.messages.size(), 1u) << "no box when the running copy has ended";
+  EXPECT_TRUE(NotesFolderLocked());
 }
 
 TEST(AlreadyRunningText, SaysWhereTheRunningCopyIsAndHowToReachIt) {
