@@ -443,7 +443,7 @@ void TForm1::Button2Click(QObject*) {
   const int count = TabControl1->Tabs.Count();
   if (count <= 1) {
     if (CurrentSheet == 0 && Memo1->document()->isModified()) StoreShownSheet();
-    TrashSheetFile(0);
+    TrashSheetFileBeforeEmptying(0);
     Memo1->Lines.Clear();
     WriteTextFile(TempFolder() + "0.pnb", Memo1->Lines.Text());
     return;

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "x11_support.h"
 
@@ -32,7 +33,7 @@ QString NormalX11Display(QString display) {
 QString FrontRequestSocket(const QString& notesFolder) {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (!QDir::isAbsolutePath(runtime) || !QFileInfo(runtime).isDir())
-    return QDir(notesFolder).filePath(QStringLiteral("pindoble.socket"));
+    return QDir(notesFolder).filePath(QStringLiteral(".pindoble.socket"));
   // One socket per notes folder, however its path is spelled.
   QString folder = QFileInfo(notesFolder).canonicalFilePath();
   if (folder.isEmpty()) folder = notesFolder;
@@ -105,7 +106,8 @@ FrontReply AskRunningCopyToFront(const QString& socketPath, const QString& displ
     QThread::msleep(50);
   }
   socket.write("front " + display.toUtf8() + "\n");
-  if (!socket.waitForBytesWritten(answerMs)) return reply;
+  socket.flush();
+  if (socket.bytesToWrite() > 0 && !socket.waitForBytesWritten(answerMs)) return reply;
   const QDeadlineTimer answerBy(answerMs);
   while (!socket.canReadLine()) {
     if (answerBy.hasExpired() || !socket.waitForReadyRead(static_cast<int>(answerBy.remainingTime()))) return reply;

@@ -5,10 +5,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QLocalServer;
 class QLocalSocket;
-#include <QWidget>
 
 // Where the copy using a notes folder listens: a name made from the folder
 // in $XDG_RUNTIME_DIR, or a socket in the (private) notes folder itself when

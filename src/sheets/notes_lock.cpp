@@ -22,7 +22,7 @@ std::string HostName() {
 
 }  // namespace
 
-std::string NotesLockPath() { return TempFolder() + "pindoble.lock"; }
+std::string NotesLockPath() { return TempFolder() + ".pindoble.lock"; }
 
 NotesLock LockNotesFolder() {
   if (g_lockFd >= 0) return NotesLock::Held;

@@ -12,7 +12,7 @@ enum class NotesLock {
   Unavailable,    // no lock could be taken (a folder we cannot write, no flock)
 };
 
-// The lock file: TempFolder() + "pindoble.lock".
+// The lock file: TempFolder() + ".pindoble.lock".
 std::string NotesLockPath();
 
 // Tries once, without waiting. Taking it again while held changes nothing.

@@ -201,3 +201,13 @@ TrashResult MoveToTrash(const std::string& path) {
 }
 
 TrashResult TrashSheetFile(std::int32_t n) { return MoveToTrash(SheetPath(n)); }
+
+TrashResult TrashSheetFileBeforeEmptying(std::int32_t n) {
+  const std::string path = SheetPath(n);
+  struct stat st {};
+  // What the write would meet: the file behind any link.
+  if (stat(path.c_str(), &st) == 0 &&
+      ((st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
+    return TrashResult::Failed;
+  return MoveToTrash(path);
+}

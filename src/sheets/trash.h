@@ -30,6 +30,11 @@ TrashResult MoveToTrash(const std::string& path);
 // The closed sheet's file goes to the trash (or is deleted, as above).
 TrashResult TrashSheetFile(std::int32_t n);
 
+// For a sheet about to be emptied (Close of the only sheet): its text goes to
+// the trash first, unless the file is read-only, which keeps it where it is
+// so that the emptying fails as it always did (Failed, nothing done).
+TrashResult TrashSheetFileBeforeEmptying(std::int32_t n);
+
 // Helpers of the info entry, exposed for their tests.
 // Percent-escapes every byte except the unreserved ones and "/".
 std::string EscapeTrashPath(std::string_view path);

@@ -48,7 +48,7 @@ TEST_F(SecondStart, SocketLiesInTheRuntimeFolderPerNotesFolderElseInTheNotesFold
   for (const std::optional<std::string>& value :
        {std::optional<std::string>(), std::optional<std::string>("relative"), std::optional<std::string>("/no/such")}) {
     ScopedEnv unset("XDG_RUNTIME_DIR", value);
-    EXPECT_EQ(FrontRequestSocket(notes), notes + QStringLiteral("pindoble.socket")) << value.value_or("(unset)");
+    EXPECT_EQ(FrontRequestSocket(notes), notes + QStringLiteral(".pindoble.socket")) << value.value_or("(unset)");
   }
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # One copy per notes folder: a second start opens no window and touches no
 # file, but brings the running window to the front (un-minimised, raised,
-# active) and ends with status 0; a running copy that does not answer is
-# reported in a box; a start after kill -9 of the running copy starts
-# normally.
+# active) and ends with status 0; a running copy on another display or one
+# that does not answer is reported in a box; a start after kill -9 of the
+# running copy starts normally.
 #
 #   tests/e2e/one_copy.sh <pindoble-binary>
 source "$(dirname "$0")/lib.sh"
@@ -64,8 +64,35 @@ type_text " and more"
 app_close_wm
 expect_eq "$(cat "$sheet0")" "kept by the first copy and more" "0.pnb after the first copy's exit"
 
-# 3. A running copy that does not answer: the second start says so and ends.
 app_start
+
+# 3. A start on another display: the running copy's window cannot come
+# there, so the box says where it is.
+: >"$e2e_scratch/display2"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$e2e_scratch/display2" >"$e2e_scratch/xvfb2.log" 2>&1 &
+xvfb2_pid=$!
+wait_for "$E2E_WAIT" "the second X server" test -s "$e2e_scratch/display2"
+other_display=":$(head -n1 "$e2e_scratch/display2")"
+before=$(folder_stamps)
+DISPLAY=$other_display timeout 30 "$APP_BIN" >>"$e2e_scratch/second.log" 2>&1 &
+second_pid=$!
+wait_for 15 "the already-running box on $other_display" \
+  bash -c "DISPLAY=$other_display xdotool search --onlyvisible --name '^pindoble\$' >/dev/null"
+DISPLAY=$other_display import -window root "$E2E_SHOTS/already-running-other-display.png"
+e2e_log "screenshot: $E2E_SHOTS/already-running-other-display.png"
+box=$(DISPLAY=$other_display xdotool search --onlyvisible --name '^pindoble$' | head -n1)
+# No window manager there: the box is given the focus by hand.
+DISPLAY=$other_display xdotool windowfocus --sync "$box" key Return
+status=0
+wait "$second_pid" || status=$?
+expect_eq "$status" 1 "status of a second start on another display"
+expect_eq "$(folder_stamps)" "$before" "notes and settings files after the start on another display"
+expect "first copy still running" app_running
+expect "first copy's window still on its display" window_mapped
+kill "$xvfb2_pid" 2>/dev/null || true
+wait "$xvfb2_pid" 2>/dev/null || true
+
+# 4. A running copy that does not answer: the second start says so and ends.
 kill -STOP "$APP_PID"
 before=$(folder_stamps)
 timeout 30 "$APP_BIN" >>"$e2e_scratch/second.log" 2>&1 &
@@ -80,7 +107,7 @@ expect_eq "$status" 1 "status of a second start that found no answer"
 expect_eq "$(folder_stamps)" "$before" "notes and settings files after the unanswered start"
 kill -CONT "$APP_PID"
 
-# 4. kill -9: the lock dies with its process, the next start is normal and
+# 5. kill -9: the lock dies with its process, the next start is normal and
 # takes over the socket it left behind.
 focus_editor
 kill -KILL "$APP_PID"

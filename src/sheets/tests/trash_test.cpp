@@ -103,6 +103,19 @@ TEST_F(Trash, EmptyMissingAndFolderNeverReachTheTrash) {
   EXPECT_FALSE(fs::exists(TrashDir())) << "no trash is made for nothing";
 }
 
+TEST_F(Trash, BeforeEmptyingAReadOnlySheetStaysForItsWriteToFail) {
+  WriteBytes(SheetPath(0), "protected");
+  chmod(SheetPath(0).c_str(), 0444);
+  EXPECT_EQ(TrashSheetFileBeforeEmptying(0), TrashResult::Failed);
+  EXPECT_EQ(ReadBytes(SheetPath(0)), "protected");
+  EXPECT_FALSE(fs::exists(TrashDir()));
+
+  chmod(SheetPath(0).c_str(), 0644);
+  EXPECT_EQ(TrashSheetFileBeforeEmptying(0), TrashResult::Trashed);
+  EXPECT_EQ(ReadBytes(InTrash("0.pnb")), "protected");
+  EXPECT_EQ(TrashSheetFileBeforeEmptying(0), TrashResult::Missing);
+}
+
 TEST_F(Trash, ATrashThatCannotBeMadeMeansTheFileIsDeletedAsBefore) {
   // Its place is taken by a file: not even root can make the folder.
   WriteBytes(dataHome_ / "Trash", "not a folder");
