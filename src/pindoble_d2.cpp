@@ -2,8 +2,14 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <optional>
+
 #include "TApplication.h"
+#include "front_requests.h"
+#include "notes_lock.h"
 #include "pindoble_d2_main.h"
+#include "second_start.h"
+#include "sheet_files.h"
 #include "termination.h"
 
 int main(int argc, char* argv[]) {
@@ -14,7 +20,21 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("pindoble"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pindoble.png")));
 
+  // One copy per notes folder: two copies would overwrite each other's sheets.
+  const QString frontSocket = FrontRequestSocket(QString::fromStdString(TempFolder()));
+  NotesLock lock = LockNotesFolder();
+  if (lock == NotesLock::HeldElsewhere) {
+    if (const std::optional<int> status = RunSecondStart(frontSocket)) return *status;
+    lock = NotesLock::Held;
+  }
+  // Listening before the window exists lets a start that follows at once find
+  // us. A folder that takes no lock is no reason to refuse the user's notes,
+  // but then another copy may own the socket.
+  std::optional<FrontRequests> frontRequests;
+  if (lock == NotesLock::Held) frontRequests.emplace(frontSocket);
+
   TForm1 form;
+  if (frontRequests) frontRequests->SetWindow(&form);
   // Logging off or a shutdown closes the window as the user would.
   OnTerminationSignal([&form] { form.close(); });
   form.show();

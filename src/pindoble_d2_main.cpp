@@ -21,6 +21,7 @@
 #include "sheet_stores.h"
 #include "termination.h"
 #include "title_lettering.h"
+#include "trash.h"
 
 TForm1* Form1 = nullptr;
 const QString TitleText = QStringLiteral("Pindoble v1.1");
@@ -110,6 +111,14 @@ QString FolderOf(const QString& fileName) {
   const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
   if (slash < 0) return {};
   return fileName.left(slash == 0 ? 1 : slash);
+}
+
+// Sheet files that follow the last tab without a gap were left by a session
+// that never reached its exit (a crash, a power cut): they get tabs, so the
+// next New does not overwrite them and the next exit does not lose them.
+void AddTabsForUncountedSheets(TTabControl* tabs) {
+  while (tabs->Tabs.Count() < kMaxTabCount && SheetFileExists(tabs->Tabs.Count()))
+    tabs->Tabs.Add(QString::number(tabs->Tabs.Count()));
 }
 
 }  // namespace
@@ -367,9 +376,15 @@ void TForm1::FormCreate(QObject*) {
     if (Panel4->BevelOuter() == bvLowered) {
       const std::int32_t n = std::min(SettingsFile->ReadInteger(Key::tabcount), kMaxTabCount);
       while (TabControl1->Tabs.Count() < n) TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
+      AddTabsForUncountedSheets(TabControl1);
       CurrentSheet = SettingsFile->ReadInteger(Key::tabnum);
       TabControl1->SetTabIndex(CurrentSheet);
       if (SheetFileExists(CurrentSheet)) LoadShownSheet();
+    } else {
+      AddTabsForUncountedSheets(TabControl1);
+      // A normal exit with Keep off leaves no sheet file: one found here holds
+      // the text of a session that crashed, which the help text would replace.
+      if (SheetFileExists(0)) LoadShownSheet();
     }
   }
   Resize();
@@ -518,13 +533,17 @@ void TForm1::Button2Click(QObject*) {
   Memo1->setFocus();
   const int count = TabControl1->Tabs.Count();
   if (count <= 1) {
+    if (CurrentSheet == 0 && Memo1->document()->isModified()) StoreShownSheet();
+    TrashSheetFileBeforeEmptying(0);
     Memo1->Lines.Clear();
     WriteTextFile(TempFolder() + "0.pnb", Memo1->Lines.Text());
     return;
   }
   int number = TabControl1->TabIndex();
   if (number < 0) return;  // no sheet selected: nothing to close
-  DeleteSheetFile(number);
+  // The closed sheet goes to the trash as the user last saw it.
+  if (number == CurrentSheet && Memo1->document()->isModified()) StoreShownSheet();
+  TrashSheetFile(number);
   for (int a = number; a <= count - 2; ++a) {
     if (!RenameSheetFile(a + 1, a))
       TApplication::MessageBox(QStringLiteral("Something went wrong with reordering your notes.\n\rSome data might be lost."));

@@ -131,6 +131,22 @@ std::optional<QPoint> X11ClientPosition(const QWidget* window) {
                              &child))
     return std::nullopt;
   return QPoint(x, y);
+bool X11ActivateWindow(QWidget* window) {
+  Display* dpy = XDisplay();
+  if (!dpy) return false;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = static_cast<Window>(window->winId());
+  ev.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+  ev.xclient.format = 32;
+  // Source 2: the request comes from the user through another program (here
+  // a second start), which window managers honour without a timestamp check.
+  ev.xclient.data.l[0] = 2;
+  ev.xclient.data.l[1] = CurrentTime;
+  ev.xclient.data.l[2] = 0;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(dpy);
+  return true;
 }
 
 std::optional<bool> X11LeftButtonDown() {

@@ -35,6 +35,9 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs);
 // Where the server has the window's client area now, in root coordinates;
 // nullopt without X11 or before the window exists.
 std::optional<QPoint> X11ClientPosition(const QWidget* window);
+// Asks the window manager to activate the window (un-minimising and raising
+// it) as a pager or task bar would; false without X11.
+bool X11ActivateWindow(QWidget* window);
 
 // The left button's live state from the server; nullopt without X11.
 std::optional<bool> X11LeftButtonDown();

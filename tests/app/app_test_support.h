@@ -103,6 +103,7 @@ class AppTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::remove_all(PrivateHome::Root() / "config");
     std::filesystem::remove_all(PrivateHome::Root() / "state");
+    std::filesystem::remove_all(PrivateHome::Root() / "data");
     std::filesystem::remove_all(PrivateHome::Root() / "home" / "files");
     std::filesystem::create_directories(PrivateHome::Root() / "home" / "files");
     TApplication::SetDialogs(&dialogs);
@@ -115,6 +116,11 @@ class AppTest : public ::testing::Test {
   static std::filesystem::path IniPath() { return SettingsFolder() + "control.ini"; }
   static std::filesystem::path Sheet(int n) { return SheetPath(n); }
   static std::filesystem::path Files() { return PrivateHome::Root() / "home" / "files"; }
+  // Where Close puts a sheet's file, and the entry a file manager restores it by.
+  static std::filesystem::path Trashed(const std::string& name) { return PrivateHome::Root() / "data/Trash/files" / name; }
+  static std::filesystem::path TrashInfo(const std::string& name) {
+    return PrivateHome::Root() / "data/Trash/info" / (name + ".trashinfo");
+  }
   static std::string Ini(const std::string& key) {
     return GetPrivateProfileStringForTest(key);
   }

@@ -223,12 +223,17 @@ class Close : public Tabs, public ::testing::WithParamInterface<CloseCase> {};
 TEST_P(Close, RenumbersTheSheetFilesAndShowsTheSheetInThatPlace) {
   const CloseCase& c = GetParam();
   TForm1& f = StartWithSheets(c.count, c.selected);
-  Type(QStringLiteral(" dropped"));  // Close does not store the closed sheet
+  Type(QStringLiteral(" typed"));  // no sheet file keeps it: it goes with the closed sheet
   f.Button2->click();
   EXPECT_FALSE(ClosingSheet);
   EXPECT_TRUE(dialogs.errors.empty());
   EXPECT_TRUE(dialogs.messages.empty());
   for (std::size_t n = 0; n < c.files.size(); ++n) EXPECT_EQ(SheetFile(static_cast<int>(n)), c.files[n]) << n;
+  // The closed sheet is in the trash as the editor showed it, with the entry
+  // a file manager restores it by.
+  const std::string trashed = std::to_string(c.selected) + ".pnb";
+  EXPECT_EQ(ReadBytes(Trashed(trashed)), SheetText(c.selected) + " typed");
+  EXPECT_NE(ReadBytes(TrashInfo(trashed)).find("\nPath=" + SheetPath(c.selected) + "\n"), std::string::npos);
   EXPECT_EQ(Captions(), Numbered(std::max(1, c.count - 1)));
   EXPECT_EQ(f.TabControl1->TabIndex(), c.selectedAfter);
   EXPECT_EQ(CurrentSheet, c.selectedAfter);
@@ -256,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Tabs, CloseOfTheOnlySheetFromAFirstStartEmptiesSheetZero) {
   TForm1& f = Start();
   f.Button2->click();
+  EXPECT_FALSE(std::filesystem::exists(Trashed("0.pnb"))) << "the help text is no note to keep";
   EXPECT_EQ(MemoText(), "");
   ASSERT_TRUE(std::filesystem::is_regular_file(Sheet(0)));
   EXPECT_EQ(std::filesystem::file_size(Sheet(0)), 0u);

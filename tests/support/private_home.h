@@ -14,11 +14,14 @@ class PrivateHome : public ::testing::Environment {
     std::string pattern = (std::filesystem::temp_directory_path() / "pindoble-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
-    for (const char* sub : {"home", "config", "state", "tmp"})
+    for (const char* sub : {"home", "config", "state", "data", "runtime", "tmp"})
       std::filesystem::create_directories(root_ / sub);
+    std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
     setenv("HOME", (root_ / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
     setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
   }
   void TearDown() override {

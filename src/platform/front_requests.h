@@ -1,0 +1,57 @@
+// The local socket through which a second start asks the running copy to
+// come to the front, instead of opening a second window on the same notes.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Where the copy using a notes folder listens: a name made from the folder
+// in $XDG_RUNTIME_DIR, or a socket in the (private) notes folder itself when
+// no usable runtime folder is set.
+QString FrontRequestSocket(const QString& notesFolder);
+
+// The display this program shows its windows on, as one text that two starts
+// can compare ("x11 :1", "wayland wayland-0", "offscreen").
+QString DisplayIdentity();
+
+// Un-minimises, raises and activates a top-level window; on X11 through the
+// window manager (_NET_ACTIVE_WINDOW, as a pager asks, which focus-stealing
+// prevention lets through).
+void BringToFront(QWidget* window);
+
+// The running copy's end. Listen only while holding the notes lock: a socket
+// left behind by a copy that was killed is replaced.
+class FrontRequests : public QObject {
+ public:
+  explicit FrontRequests(const QString& socketPath);
+  bool Listening() const;
+  // The window to bring to the front; until it is shown, only a modal box
+  // (an error box of the start) is brought up.
+  void SetWindow(QWidget* window) { window_ = window; }
+
+ private:
+  void Serve(QLocalSocket* client);
+  QLocalServer* server_;
+  QPointer<QWidget> window_;
+};
+
+enum class FrontAnswer {
+  Raised,        // the running copy came to the front
+  OtherDisplay,  // it runs, but shows its window on another display
+  NoAnswer,      // nothing listens, or it did not answer in time
+};
+
+struct FrontReply {
+  FrontAnswer answer = FrontAnswer::NoAnswer;
+  QString display;  // the running copy's display, for OtherDisplay
+};
+
+// A second start's request, sent from the display it runs on. Waits at most
+// connectMs for a listener (the running copy may still be starting) and then
+// answerMs for its answer. Needs no event loop.
+FrontReply AskRunningCopyToFront(const QString& socketPath, const QString& display, int connectMs, int answerMs);
