@@ -131,6 +131,8 @@ std::optional<QPoint> X11ClientPosition(const QWidget* window) {
                              &child))
     return std::nullopt;
   return QPoint(x, y);
+}
+
 bool X11ActivateWindow(QWidget* window) {
   Display* dpy = XDisplay();
   if (!dpy) return false;
