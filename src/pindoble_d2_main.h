@@ -14,8 +14,6 @@
 #include "TPanel.h"
 #include "TTabControl.h"
 
-class TIniFile;
-
 class TForm1 : public TForm {
  public:
   TForm1();
@@ -66,6 +64,7 @@ class TForm1 : public TForm {
   void WireEvents();
   void StoreShownSheet();
   void LoadShownSheet();
+  void GuardHelpText();
 };
 
 // Unit-level values.
@@ -73,10 +72,11 @@ extern TForm1* Form1;
 extern const QString TitleText;
 extern std::int32_t CurrentSheet;
 extern bool ClosingSheet;
-extern TIniFile* SettingsFile;
 extern QPoint DragOrigin;
-// Set while the shown sheet's file could not be read, so that the editor's
-// other text is not stored over that sheet's text unless the user edits it.
+// Set while the editor holds text that is not the shown sheet's own: the
+// sheet's file could not be read, or the help text stands where a sheet file
+// exists or under a number outside the tabs. That text is not stored under
+// the sheet's number unless the user edits it.
 extern bool ShownSheetUnread;
 
 // More tabs than this are never rebuilt at start (no real use reaches it).

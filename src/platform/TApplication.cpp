@@ -1,8 +1,11 @@
 #include "TApplication.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
+#include <deque>
 
 #include "measures.h"
 
@@ -10,19 +13,89 @@ namespace {
 std::string g_programPath = "pindoble";
 DialogSeam g_realDialogs;
 DialogSeam* g_dialogs = &g_realDialogs;
+
+int g_handlers = 0;  // handlers running, nested ones counted
+int g_modals = 0;    // modal dialogs and boxes open
+bool g_cancelling = false;
+std::deque<std::function<void()>> g_idleTasks;
+bool g_idleRunPosted = false;
+
+void RunIdleTasks();
+
+void ScheduleIdleRun() {
+  if (g_idleRunPosted || (g_idleTasks.empty() && !g_cancelling)) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  g_idleRunPosted = true;
+  QTimer::singleShot(0, app, RunIdleTasks);
+}
+
+void RunIdleTasks() {
+  g_idleRunPosted = false;
+  // A run posted from inside a modal's loop waits for the last scope to end.
+  while (!g_idleTasks.empty() && !TApplication::Busy()) {
+    std::function<void()> task = std::move(g_idleTasks.front());
+    g_idleTasks.pop_front();
+    TApplication::Dispatch(task);
+  }
+  if (g_idleTasks.empty() && !TApplication::Busy()) g_cancelling = false;
+}
+
+void ScopeEnded() {
+  if (!TApplication::Busy()) ScheduleIdleRun();
+}
 }  // namespace
+
+bool TApplication::Busy() { return g_handlers > 0 || g_modals > 0; }
+
+void TApplication::WhenIdle(std::function<void()> task) {
+  g_idleTasks.push_back(std::move(task));
+  ScheduleIdleRun();
+}
+
+void TApplication::CancelModals() {
+  g_cancelling = true;
+  // Qt's dialogs and boxes end their nested loop on reject(), as on Cancel.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(window);
+      if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();
+    }
+  }
+  ScheduleIdleRun();
+}
+
+TApplication::HandlerScope::HandlerScope() { ++g_handlers; }
+TApplication::HandlerScope::~HandlerScope() {
+  --g_handlers;
+  ScopeEnded();
+}
+
+TApplication::ModalScope::ModalScope() { ++g_modals; }
+TApplication::ModalScope::~ModalScope() {
+  --g_modals;
+  ScopeEnded();
+}
+bool TApplication::ModalScope::Cancelled() const { return g_cancelling; }
 
 QString TApplication::Title() { return QString::fromStdString(ApplicationTitleFromPath(g_programPath)); }
 
 void TApplication::SetProgramPath(const std::string& argv0) { g_programPath = argv0; }
 
 void TApplication::ShowException(const std::exception& e) {
-  Dialogs().ErrorBox(Title(), QString::fromUtf8(WithFullStop(e.what())));
+  ModalScope modal;
+  if (!modal.Cancelled()) Dialogs().ErrorBox(Title(), QString::fromUtf8(WithFullStop(e.what())));
 }
 
-void TApplication::ShowUnknownException() { Dialogs().ErrorBox(Title(), QStringLiteral("Unknown failure.")); }
+void TApplication::ShowUnknownException() {
+  ModalScope modal;
+  if (!modal.Cancelled()) Dialogs().ErrorBox(Title(), QStringLiteral("Unknown failure."));
+}
 
-void TApplication::MessageBox(const QString& text) { Dialogs().MessageBox(Title(), text); }
+void TApplication::MessageBox(const QString& text) {
+  ModalScope modal;
+  if (!modal.Cancelled()) Dialogs().MessageBox(Title(), text);
+}
 
 DialogSeam& TApplication::Dialogs() { return *g_dialogs; }
 void TApplication::SetDialogs(DialogSeam* seam) { g_dialogs = seam ? seam : &g_realDialogs; }

@@ -1,6 +1,7 @@
 #include "TForm.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QWindow>
 #include <algorithm>
 
@@ -42,6 +43,20 @@ TForm::TForm() : QWidget(nullptr) {
     Canvas.Font.Assign(Font);
     PropagateFont(this, Font);
   };
+  // The session manager's quit arrives as the application's Quit event.
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+void TForm::EndSession() {
+  sessionEnding_ = true;
+  TApplication::CancelModals();
+  if (sessionClosePending_) return;
+  sessionClosePending_ = true;
+  TApplication::WhenIdle([form = QPointer<TForm>(this)] {
+    if (!form) return;
+    form->sessionClosePending_ = false;
+    if (form->isVisible()) form->close();
+  });
 }
 
 void TForm::SetCaption(const QString& caption) {
@@ -230,6 +245,13 @@ void TForm::WatchWindow() {
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::Expose) PaintAfterExpose();
+  // Qt would close every window at once, a dialog's loop and the handler
+  // that runs it included; the window closes as the session ends instead.
+  // Once it has closed, the quit that follows goes through.
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && isVisible()) {
+    EndSession();
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -261,11 +283,15 @@ void TForm::changeEvent(QEvent* event) {
 void TForm::closeEvent(QCloseEvent* event) {
   bool closed = true;
   if (OnClose) {
+    TApplication::HandlerScope busy;
     try {
       OnClose();
     } catch (const std::exception& e) {
-      closed = false;
-      TApplication::ShowException(e);
+      // At the session's end nobody is there to answer a box: the program ends.
+      if (!sessionEnding_) {
+        closed = false;
+        TApplication::ShowException(e);
+      }
     }
   }
   if (closed) event->accept();

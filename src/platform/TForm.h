@@ -53,8 +53,16 @@ class TForm : public QWidget, public TAligning {
   std::function<void()> OnShow;
   std::function<void()> OnResize;
   std::function<void()> OnPaint;
-  // A failure keeps the window open.
+  // A failure keeps the window open, unless the session is ending.
   std::function<void()> OnClose;
+
+  // The session ends (logout, shutdown, a termination signal, the session
+  // manager's quit): open dialogs and boxes are cancelled, the window closes
+  // once no handler runs, and that close ends the program whatever fails.
+  void EndSession();
+  // True from EndSession on: OnClose can tell a close for the session's end
+  // (nobody there to answer a box) from one the user asked for.
+  bool SessionEnding() const { return sessionEnding_; }
 
   void Realign() override;
 
@@ -87,6 +95,9 @@ class TForm : public QWidget, public TAligning {
   QPointer<QWindow> watchedWindow_;
   bool exposePaintPending_ = false;
   QTimer framePaintTimer_;
+
+  bool sessionEnding_ = false;
+  bool sessionClosePending_ = false;
 
   TFormStyle formStyle_ = fsNormal;
   TFormBorderStyle borderStyle_ = bsSizeable;
