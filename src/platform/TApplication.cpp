@@ -33,12 +33,15 @@ void ScheduleIdleRun() {
 void RunIdleTasks() {
   g_idleRunPosted = false;
   // A run posted from inside a modal's loop waits for the last scope to end.
+  if (TApplication::Busy()) return;
+  // Every handler whose modals were cancelled has finished; the tasks may
+  // show boxes of their own.
+  g_cancelling = false;
   while (!g_idleTasks.empty() && !TApplication::Busy()) {
     std::function<void()> task = std::move(g_idleTasks.front());
     g_idleTasks.pop_front();
     TApplication::Dispatch(task);
   }
-  if (g_idleTasks.empty() && !TApplication::Busy()) g_cancelling = false;
 }
 
 void ScopeEnded() {

@@ -65,8 +65,9 @@ class TApplication {
   // earliest on the loop's next pass; tasks run in the order given.
   static void WhenIdle(std::function<void()> task);
   // Ends every open modal dialog and box as the user's Cancel (a box: its
-  // OK) would, and so every one that opens until the tasks waiting for idle
-  // have run: the handlers finish as on a cancel, without waiting for anyone.
+  // OK) would, and so every one that opens until the program is idle again:
+  // the handlers finish as on a cancel, without waiting for anyone. The
+  // tasks waiting for idle then run with modals as usual.
   static void CancelModals();
 
   // Held while a handler runs.

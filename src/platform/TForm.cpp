@@ -45,16 +45,29 @@ TForm::TForm() : QWidget(nullptr) {
   };
   // The session manager's quit arrives as the application's Quit event.
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+  // The title bar's close while a dialog is open, which Qt would drop.
+  closeRequests_ = std::make_unique<X11CloseRequests>(this, [this] {
+    if (!TApplication::Busy()) return false;
+    TApplication::CancelModals();
+    CloseWhenIdle();
+    return true;
+  });
 }
+
+TForm::~TForm() = default;
 
 void TForm::EndSession() {
   sessionEnding_ = true;
   TApplication::CancelModals();
-  if (sessionClosePending_) return;
-  sessionClosePending_ = true;
+  CloseWhenIdle();
+}
+
+void TForm::CloseWhenIdle() {
+  if (closePending_) return;
+  closePending_ = true;
   TApplication::WhenIdle([form = QPointer<TForm>(this)] {
     if (!form) return;
-    form->sessionClosePending_ = false;
+    form->closePending_ = false;
     if (form->isVisible()) form->close();
   });
 }

@@ -9,11 +9,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "TCanvas.h"
 #include "TControl.h"
 #include "TFont.h"
+
+class X11CloseRequests;
 
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TFormBorderStyle { bsSizeable, bsNone };
@@ -21,6 +24,7 @@ enum TFormBorderStyle { bsSizeable, bsNone };
 class TForm : public QWidget, public TAligning {
  public:
   TForm();
+  ~TForm() override;
 
   QString Caption() const { return windowTitle(); }
   void SetCaption(const QString& caption);
@@ -96,8 +100,11 @@ class TForm : public QWidget, public TAligning {
   bool exposePaintPending_ = false;
   QTimer framePaintTimer_;
 
+  // A close asked for while a handler runs is carried out once it has ended.
+  void CloseWhenIdle();
   bool sessionEnding_ = false;
-  bool sessionClosePending_ = false;
+  bool closePending_ = false;
+  std::unique_ptr<X11CloseRequests> closeRequests_;
 
   TFormStyle formStyle_ = fsNormal;
   TFormBorderStyle borderStyle_ = bsSizeable;

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +18,21 @@ bool X11Available();
 // Asks the window manager which frame it would give the (not yet mapped)
 // window, waiting at most timeoutMs for the answer.
 std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs);
+
+// The window manager's requests to close one window (WM_DELETE_WINDOW), seen
+// before Qt, which drops them while a modal dialog blocks the window. take
+// decides whether to handle a request itself (true: Qt does not see it).
+class X11CloseRequests {
+ public:
+  X11CloseRequests(QWidget* window, std::function<bool()> take);
+  ~X11CloseRequests();
+  X11CloseRequests(const X11CloseRequests&) = delete;
+  X11CloseRequests& operator=(const X11CloseRequests&) = delete;
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+};
 
 // The left button's live state from the server; nullopt without X11.
 std::optional<bool> X11LeftButtonDown();
