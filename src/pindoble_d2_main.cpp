@@ -102,8 +102,10 @@ TForm1::TForm1() {
   BuildForm();
   WireEvents();
   // The editor's text is the user's: even a broken X connection must not lose it.
+  // Not in the middle of Close: its renumbering may have given the shown
+  // sheet's number to another sheet.
   ArmExitHook([] {
-    if (Form1) Form1->StoreShownSheet();
+    if (Form1 && !ClosingSheet) Form1->StoreShownSheet();
   });
   TApplication::Dispatch([this] { FormCreate(this); });
 }
