@@ -456,23 +456,28 @@ class RealDialogs : public LoadSave {
   }
   RealFileDialogs real;
   // Runs `act` on the file dialog once it is up; gives up after five seconds.
+  // The polls belong to the test: none outlives it.
   void OnDialog(std::function<void(QFileDialog&)> act) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, tries, poll] {
+    tries_ = 0;
+    poll_ = [this, act] {
       if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
         act(*d);
         return;
       }
-      if (++*tries > 500) {
+      if (++tries_ > 500) {
         ADD_FAILURE() << "no file dialog";
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
         return;
       }
-      QTimer::singleShot(10, *poll);
+      QTimer::singleShot(10, &pollOwner_, [this] { poll_(); });
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, &pollOwner_, [this] { poll_(); });
   }
+
+ private:
+  QObject pollOwner_;
+  std::function<void()> poll_;
+  int tries_ = 0;
 };
 
 TEST_F(RealDialogs, StartInInitialDirAndKeepTheLastNameAndFilterEntry) {

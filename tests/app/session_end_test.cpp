@@ -235,6 +235,7 @@ TEST_F(SessionEnd, TheRealOpenDialogIsRejected) {
   TForm1& f = StartTyped(1, 0, "typed");
   bool dialogSeen = false;
   int tries = 0;
+  QObject pollOwner;  // no poll outlives the test
   std::function<void()> poll = [&] {
     if (qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr) {
       dialogSeen = true;
@@ -245,9 +246,9 @@ TEST_F(SessionEnd, TheRealOpenDialogIsRejected) {
       if (QWidget* w = QApplication::activeModalWidget()) w->close();
       return;
     }
-    QTimer::singleShot(10, poll);
+    QTimer::singleShot(10, &pollOwner, poll);
   };
-  QTimer::singleShot(0, poll);
+  QTimer::singleShot(0, &pollOwner, poll);
   f.Button3->click();
   EXPECT_TRUE(dialogSeen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
