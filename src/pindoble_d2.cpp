@@ -1,6 +1,7 @@
 // Pindoble: a small note pad that keeps its notes in sheets on numbered tabs.
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 
 #include <optional>
 
@@ -14,6 +15,9 @@
 
 int main(int argc, char* argv[]) {
   TApplication::PreferX11(argc, argv);
+  // Over a file-size limit (ulimit -f) a write then fails with EFBIG and the
+  // store reports it, instead of the signal ending the program mid-store.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   TApplication::SetProgramPath(argc > 0 ? argv[0] : "pindoble");
   QApplication::setApplicationName(TApplication::Title());
@@ -35,8 +39,9 @@ int main(int argc, char* argv[]) {
 
   TForm1 form;
   if (frontRequests) frontRequests->SetWindow(&form);
-  // Logging off or a shutdown closes the window as the user would.
-  OnTerminationSignal([&form] { form.close(); });
+  // Logging off or a shutdown ends the session: open dialogs are cancelled
+  // and the window closes as the user would close it.
+  OnTerminationSignal([&form] { form.EndSession(); });
   form.show();
   return app.exec();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextDocument>
 #include <QWindow>
+#include <ctime>
 #include <memory>
 
 #include "TApplication.h"
@@ -16,6 +17,7 @@
 #include "bar_layout.h"
 #include "measures.h"
 #include "memo_text.h"
+#include "rescue_file.h"
 #include "setting_values.h"
 #include "sheet_files.h"
 #include "sheet_stores.h"
@@ -27,7 +29,6 @@ TForm1* Form1 = nullptr;
 const QString TitleText = QStringLiteral("Pindoble v1.1");
 std::int32_t CurrentSheet = 0;
 bool ClosingSheet = false;
-TIniFile* SettingsFile = nullptr;
 QPoint DragOrigin(0, 0);
 bool ShownSheetUnread = false;
 
@@ -89,19 +90,6 @@ namespace {
 
 constexpr std::string_view kWord = "Darozorod";
 
-// Frees the settings-file object however the handler ends.
-struct SettingsFileScope {
-  explicit SettingsFileScope(const char* fileName) {
-    SettingsFile = new TIniFile(fileName);
-  }
-  ~SettingsFileScope() {
-    delete SettingsFile;
-    SettingsFile = nullptr;
-  }
-  SettingsFileScope(const SettingsFileScope&) = delete;
-  SettingsFileScope& operator=(const SettingsFileScope&) = delete;
-};
-
 bool SwitchIsOn(const TPanel* sw) { return sw->BevelOuter() != bvRaised; }
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
@@ -128,8 +116,10 @@ TForm1::TForm1() {
   BuildForm();
   WireEvents();
   // The editor's text is the user's: even a broken X connection must not lose it.
+  // Not in the middle of Close: its renumbering may have given the shown
+  // sheet's number to another sheet.
   ArmExitHook([] {
-    if (Form1) Form1->StoreShownSheet();
+    if (Form1 && !ClosingSheet) Form1->StoreShownSheet();
   });
   TApplication::Dispatch([this] { FormCreate(this); });
 }
@@ -295,8 +285,8 @@ void TForm1::AutosaveShownSheet() {
   ShownSheetUnread = false;
 }
 
-// Stores the editor's text under the shown sheet's number. A sheet whose file
-// could not be read at start is not replaced by the untouched help text.
+// Stores the editor's text under the shown sheet's number. Text that is not
+// the sheet's own (see ShownSheetUnread) is stored only once the user edits it.
 void TForm1::StoreShownSheet() {
   if (ShownSheetUnread && !Memo1->document()->isModified()) return;
   WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
@@ -318,22 +308,34 @@ void TForm1::LoadShownSheet() {
   }
 }
 
+// The help text is no sheet's own: it may become the first text of a sheet
+// that has no file yet, but never replaces a sheet's file (one that a failed
+// start does not count, say) nor lands under a number no tab shows.
+void TForm1::GuardHelpText() {
+  if (ShownSheetUnread) return;
+  const bool tab = CurrentSheet >= 0 && CurrentSheet < TabControl1->Tabs.Count();
+  if (tab && !SheetFileExists(CurrentSheet)) return;
+  ShownSheetUnread = true;
+  Memo1->document()->setModified(false);
+}
+
 void TForm1::FormCreate(QObject*) {
   ClosingSheet = false;
   ShownSheetUnread = false;
   TabControl1->Tabs.Add(QStringLiteral("0"));
   Font.SetName(QStringLiteral("arial"));
   CurrentSheet = 0;
-  {
-    SettingsFileScope scope("control.ini");
+  bool sheetLoaded = false;
+  try {
+    TIniFile SettingsFile("control.ini");
     TFont& editor = Memo1->Font;
-    editor.SetName(QString::fromStdString(SettingsFile->ReadText(Key::fontname)));
-    editor.SetSize(SettingsFile->ReadInteger(Key::fontsize));
-    editor.SetColor(TextToColor(SettingsFile->ReadText(Key::fontcolor)));
-    if (auto style = CodeToStyle(SettingsFile->ReadInteger(Key::fontstyle)))
+    editor.SetName(QString::fromStdString(SettingsFile.ReadText(Key::fontname)));
+    editor.SetSize(SettingsFile.ReadInteger(Key::fontsize));
+    editor.SetColor(TextToColor(SettingsFile.ReadText(Key::fontcolor)));
+    if (auto style = CodeToStyle(SettingsFile.ReadInteger(Key::fontstyle)))
       editor.SetStyle((style->bold ? TFontStyles{fsBold} : 0u) | (style->italic ? TFontStyles{fsItalic} : 0u));
 
-    if (SettingsFile->ReadInteger(Key::ontop) == 1) {
+    if (SettingsFile.ReadInteger(Key::ontop) == 1) {
       Panel2->SetBevelOuter(bvLowered);
       Panel2->Font.SetStyle(fsItalic);
       SetFormStyle(fsStayOnTop);
@@ -342,7 +344,7 @@ void TForm1::FormCreate(QObject*) {
       Panel2->Font.SetStyle(0);
       SetFormStyle(fsNormal);
     }
-    if (SettingsFile->ReadInteger(Key::title) == 1) {
+    if (SettingsFile.ReadInteger(Key::title) == 1) {
       Panel3->SetBevelOuter(bvLowered);
       Panel3->Font.SetStyle(fsItalic);
       SetBorderStyle(bsSizeable);
@@ -353,7 +355,7 @@ void TForm1::FormCreate(QObject*) {
       SetBorderStyle(bsNone);
       Panel0->SetBevelOuter(bvRaised);
     }
-    if (SettingsFile->ReadInteger(Key::keep) == 1) {
+    if (SettingsFile.ReadInteger(Key::keep) == 1) {
       Panel4->SetBevelOuter(bvLowered);
       Panel4->Font.SetStyle(fsItalic);
     } else {
@@ -361,32 +363,42 @@ void TForm1::FormCreate(QObject*) {
       Panel4->Font.SetStyle(0);
     }
 
-    SetClientWidth(SettingsFile->ReadInteger(Key::width));
-    SetClientHeight(SettingsFile->ReadInteger(Key::height));
+    SetClientWidth(SettingsFile.ReadInteger(Key::width));
+    SetClientHeight(SettingsFile.ReadInteger(Key::height));
     // The centred default needs the outer size, which only the window manager
     // knows before the window is shown: ask it only when the default is used.
-    const auto left = ParseSettingInteger(SettingsFile->ReadSettingText(kSection, "left", ""));
+    const auto left = ParseSettingInteger(SettingsFile.ReadSettingText(kSection, "left", ""));
     SetLeft(left ? *left : (Screen::Width() - Width()) / 2);
-    const auto top = ParseSettingInteger(SettingsFile->ReadSettingText(kSection, "top", ""));
+    const auto top = ParseSettingInteger(SettingsFile.ReadSettingText(kSection, "top", ""));
     SetTop(top ? *top : (Screen::Height() - Height()) / 2);
     // A place on a screen that is gone would hide the window for good.
     KeepReachable();
-    Font.SetSize(SettingsFile->ReadInteger(Key::font));
+    Font.SetSize(SettingsFile.ReadInteger(Key::font));
 
     if (Panel4->BevelOuter() == bvLowered) {
-      const std::int32_t n = std::min(SettingsFile->ReadInteger(Key::tabcount), kMaxTabCount);
+      const std::int32_t n = std::min(SettingsFile.ReadInteger(Key::tabcount), kMaxTabCount);
       while (TabControl1->Tabs.Count() < n) TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
       AddTabsForUncountedSheets(TabControl1);
-      CurrentSheet = SettingsFile->ReadInteger(Key::tabnum);
+      CurrentSheet = SettingsFile.ReadInteger(Key::tabnum);
       TabControl1->SetTabIndex(CurrentSheet);
-      if (SheetFileExists(CurrentSheet)) LoadShownSheet();
+      if (SheetFileExists(CurrentSheet)) {
+        LoadShownSheet();
+        sheetLoaded = true;
+      }
     } else {
       AddTabsForUncountedSheets(TabControl1);
       // A normal exit with Keep off leaves no sheet file: one found here holds
       // the text of a session that crashed, which the help text would replace.
-      if (SheetFileExists(0)) LoadShownSheet();
+      if (SheetFileExists(0)) {
+        LoadShownSheet();
+        sheetLoaded = true;
+      }
     }
+  } catch (...) {
+    if (!sheetLoaded) GuardHelpText();
+    throw;
   }
+  if (!sheetLoaded) GuardHelpText();
   Resize();
 }
 
@@ -471,25 +483,32 @@ void TForm1::FormPaint(QObject*) {
 }
 
 void TForm1::FormClose(QObject*) {
-  StoreShownSheet();
+  try {
+    StoreShownSheet();
+  } catch (const std::exception&) {
+    // At a logout or shutdown nobody can answer a box, and the window cannot
+    // stay: the text goes to a rescue file and the close goes on.
+    if (!SessionEnding()) throw;
+    WriteRescueFile(Memo1->Lines.Text(), RescueFolders(), std::time(nullptr));
+  }
   if (Panel4->BevelOuter() == bvRaised) PurgeSheetFiles();
   {
-    SettingsFileScope scope("control.ini");
+    TIniFile SettingsFile("control.ini");
     const TFont& editor = Memo1->Font;
-    SettingsFile->WriteText(Key::fontname, Utf8(editor.Name()));
-    SettingsFile->WriteInteger(Key::fontsize, editor.Size());
-    SettingsFile->WriteText(Key::fontcolor, ColorToText(editor.Color()));
-    SettingsFile->WriteInteger(Key::fontstyle, StyleToCode(editor.Style() & fsBold, editor.Style() & fsItalic));
-    SettingsFile->WriteInteger(Key::ontop, SwitchIsOn(Panel2) ? 1 : 0);
-    SettingsFile->WriteInteger(Key::title, SwitchIsOn(Panel3) ? 1 : 0);
-    SettingsFile->WriteInteger(Key::keep, SwitchIsOn(Panel4) ? 1 : 0);
-    SettingsFile->WriteInteger(Key::width, ClientWidth());
-    SettingsFile->WriteInteger(Key::height, ClientHeight());
-    SettingsFile->WriteInteger(Key::left, Left());
-    SettingsFile->WriteInteger(Key::top, Top());
-    SettingsFile->WriteInteger(Key::font, Font.Size());
-    SettingsFile->WriteInteger(Key::tabcount, TabControl1->Tabs.Count());
-    SettingsFile->WriteInteger(Key::tabnum, CurrentSheet);
+    SettingsFile.WriteText(Key::fontname, Utf8(editor.Name()));
+    SettingsFile.WriteInteger(Key::fontsize, editor.Size());
+    SettingsFile.WriteText(Key::fontcolor, ColorToText(editor.Color()));
+    SettingsFile.WriteInteger(Key::fontstyle, StyleToCode(editor.Style() & fsBold, editor.Style() & fsItalic));
+    SettingsFile.WriteInteger(Key::ontop, SwitchIsOn(Panel2) ? 1 : 0);
+    SettingsFile.WriteInteger(Key::title, SwitchIsOn(Panel3) ? 1 : 0);
+    SettingsFile.WriteInteger(Key::keep, SwitchIsOn(Panel4) ? 1 : 0);
+    SettingsFile.WriteInteger(Key::width, ClientWidth());
+    SettingsFile.WriteInteger(Key::height, ClientHeight());
+    SettingsFile.WriteInteger(Key::left, Left());
+    SettingsFile.WriteInteger(Key::top, Top());
+    SettingsFile.WriteInteger(Key::font, Font.Size());
+    SettingsFile.WriteInteger(Key::tabcount, TabControl1->Tabs.Count());
+    SettingsFile.WriteInteger(Key::tabnum, CurrentSheet);
   }
   // Closed normally: nothing is left for the exit hook to store.
   DisarmExitHook();
@@ -558,20 +577,20 @@ void TForm1::Button2Click(QObject*) {
 }
 
 void TForm1::Button3Click(QObject*) {
-  SettingsFileScope scope("control.ini");
-  OpenDialog1.SetInitialDir(QString::fromStdString(SettingsFile->ReadSettingText(kSection, "indir", "")));
+  TIniFile SettingsFile("control.ini");
+  OpenDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadSettingText(kSection, "indir", "")));
   if (!OpenDialog1.Execute()) return;
   Button1Click(this);
   Memo1->Lines.SetText(ReadTextFile(Utf8(OpenDialog1.FileName)));
-  SettingsFile->WriteSettingText(kSection, "indir", Utf8(FolderOf(OpenDialog1.FileName)));
+  SettingsFile.WriteSettingText(kSection, "indir", Utf8(FolderOf(OpenDialog1.FileName)));
 }
 
 void TForm1::Button4Click(QObject*) {
-  SettingsFileScope scope("control.ini");
-  SaveDialog1.SetInitialDir(QString::fromStdString(SettingsFile->ReadSettingText(kSection, "outdir", "")));
+  TIniFile SettingsFile("control.ini");
+  SaveDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadSettingText(kSection, "outdir", "")));
   if (!SaveDialog1.Execute()) return;
   WriteTextFile(Utf8(SaveDialog1.FileName), Memo1->Lines.Text());
-  SettingsFile->WriteSettingText(kSection, "outdir", Utf8(FolderOf(SaveDialog1.FileName)));
+  SettingsFile.WriteSettingText(kSection, "outdir", Utf8(FolderOf(SaveDialog1.FileName)));
 }
 
 void TForm1::Button5Click(QObject* Sender) {

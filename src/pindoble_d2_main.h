@@ -16,8 +16,6 @@
 #include "TPanel.h"
 #include "TTabControl.h"
 
-class TIniFile;
-
 class TForm1 : public TForm {
  public:
   TForm1();
@@ -80,6 +78,7 @@ class TForm1 : public TForm {
   QTimer autosavePause_;     // restarted by every change: a store after a pause
   QTimer autosaveDeadline_;  // from the first change not yet stored
   bool autosaveWaiting_ = false;
+  void GuardHelpText();
 };
 
 // Unit-level values.
@@ -87,10 +86,11 @@ extern TForm1* Form1;
 extern const QString TitleText;
 extern std::int32_t CurrentSheet;
 extern bool ClosingSheet;
-extern TIniFile* SettingsFile;
 extern QPoint DragOrigin;
-// Set while the shown sheet's file could not be read, so that the editor's
-// other text is not stored over that sheet's text unless the user edits it.
+// Set while the editor holds text that is not the shown sheet's own: the
+// sheet's file could not be read, or the help text stands where a sheet file
+// exists or under a number outside the tabs. That text is not stored under
+// the sheet's number unless the user edits it.
 extern bool ShownSheetUnread;
 
 // A store follows a pause in typing this long, and comes at the latest this

@@ -1,12 +1,15 @@
 #include "TApplication.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
-#include <vector>
 #include <QShowEvent>
+#include <QTimer>
+#include <deque>
 
 #include "measures.h"
 #include "x11_support.h"
@@ -16,30 +19,78 @@ std::string g_programPath = "pindoble";
 DialogSeam g_realDialogs;
 DialogSeam* g_dialogs = &g_realDialogs;
 
-int g_busy = 0;
-struct IdleTask {
-  QPointer<QObject> context;
-  std::function<void()> run;
-};
-std::vector<IdleTask> g_idleTasks;
+int g_handlers = 0;  // handlers running, nested ones counted
+int g_modals = 0;    // modal dialogs and boxes open
+bool g_cancelling = false;
+std::deque<std::function<void()>> g_idleTasks;
 bool g_idleRunPosted = false;
+
+void RunIdleTasks();
+
+void ScheduleIdleRun() {
+  if (g_idleRunPosted || (g_idleTasks.empty() && !g_cancelling)) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  g_idleRunPosted = true;
+  QTimer::singleShot(0, app, RunIdleTasks);
+}
 
 void RunIdleTasks() {
   g_idleRunPosted = false;
-  // A task may open a box or start a handler: those after it wait again.
-  while (g_busy == 0 && !g_idleTasks.empty()) {
-    IdleTask task = std::move(g_idleTasks.front());
-    g_idleTasks.erase(g_idleTasks.begin());
-    if (task.context) task.run();
+  // A run posted from inside a modal's loop waits for the last scope to end.
+  if (TApplication::Busy()) return;
+  // Every handler whose modals were cancelled has finished; the tasks may
+  // show boxes of their own.
+  g_cancelling = false;
+  while (!g_idleTasks.empty() && !TApplication::Busy()) {
+    std::function<void()> task = std::move(g_idleTasks.front());
+    g_idleTasks.pop_front();
+    TApplication::Dispatch(task);
   }
 }
 
-void PostIdleRun() {
-  if (g_idleRunPosted || g_idleTasks.empty() || !QCoreApplication::instance()) return;
-  g_idleRunPosted = true;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), RunIdleTasks, Qt::QueuedConnection);
+void ScopeEnded() {
+  if (!TApplication::Busy()) ScheduleIdleRun();
 }
 }  // namespace
+
+bool TApplication::Busy() { return g_handlers > 0 || g_modals > 0; }
+
+void TApplication::WhenIdle(std::function<void()> task) {
+  g_idleTasks.push_back(std::move(task));
+  ScheduleIdleRun();
+}
+
+void TApplication::WhenIdle(QObject* context, std::function<void()> task) {
+  WhenIdle([context = QPointer<QObject>(context), task = std::move(task)] {
+    if (context) task();
+  });
+}
+
+void TApplication::CancelModals() {
+  g_cancelling = true;
+  // Qt's dialogs and boxes end their nested loop on reject(), as on Cancel.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(window);
+      if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();
+    }
+  }
+  ScheduleIdleRun();
+}
+
+TApplication::HandlerScope::HandlerScope() { ++g_handlers; }
+TApplication::HandlerScope::~HandlerScope() {
+  --g_handlers;
+  ScopeEnded();
+}
+
+TApplication::ModalScope::ModalScope() { ++g_modals; }
+TApplication::ModalScope::~ModalScope() {
+  --g_modals;
+  ScopeEnded();
+}
+bool TApplication::ModalScope::Cancelled() const { return g_cancelling; }
 
 QString TApplication::Title() { return QString::fromStdString(ApplicationTitleFromPath(g_programPath)); }
 
@@ -53,31 +104,18 @@ void TApplication::PreferX11(int argc, char** argv) {
 }
 
 void TApplication::ShowException(const std::exception& e) {
-  BusyScope busy;
-  Dialogs().ErrorBox(Title(), QString::fromUtf8(WithFullStop(e.what())));
+  ModalScope modal;
+  if (!modal.Cancelled()) Dialogs().ErrorBox(Title(), QString::fromUtf8(WithFullStop(e.what())));
 }
 
 void TApplication::ShowUnknownException() {
-  BusyScope busy;
-  Dialogs().ErrorBox(Title(), QStringLiteral("Unknown failure."));
+  ModalScope modal;
+  if (!modal.Cancelled()) Dialogs().ErrorBox(Title(), QStringLiteral("Unknown failure."));
 }
 
 void TApplication::MessageBox(const QString& text) {
-  BusyScope busy;
-  Dialogs().MessageBox(Title(), text);
-}
-
-bool TApplication::Busy() { return g_busy > 0; }
-
-void TApplication::WhenIdle(QObject* context, std::function<void()> task) {
-  g_idleTasks.push_back({context, std::move(task)});
-  if (g_busy == 0) PostIdleRun();
-}
-
-TApplication::BusyScope::BusyScope() { ++g_busy; }
-
-TApplication::BusyScope::~BusyScope() {
-  if (--g_busy == 0) PostIdleRun();
+  ModalScope modal;
+  if (!modal.Cancelled()) Dialogs().MessageBox(Title(), text);
 }
 
 DialogSeam& TApplication::Dialogs() { return *g_dialogs; }

@@ -1,5 +1,6 @@
 // Stands for the application object: its title, the error box for failures
-// that no handler catches, the message box, and the seam that tests script.
+// that no handler catches, the message box, the seam that tests script, and
+// whether the program is busy.
 #pragma once
 
 #include <QString>
@@ -47,7 +48,7 @@ class TApplication {
   // Runs a handler; a failure ends it and shows the error box.
   template <class F>
   static void Dispatch(F&& handler) noexcept {
-    BusyScope busy;
+    HandlerScope busy;
     try {
       std::forward<F>(handler)();
     } catch (const std::exception& e) {
@@ -57,24 +58,45 @@ class TApplication {
     }
   }
 
-  // Busy: a handler runs or a modal box or dialog is open. Work that must not
-  // come between a handler's steps (the autosave) waits for WhenIdle.
-  static bool Busy();
-  // Runs the task on the main thread from the event loop once nothing is
-  // busy; dropped if the context object is destroyed first.
-  static void WhenIdle(QObject* context, std::function<void()> task);
-  // Counts as busy while it lives.
-  class BusyScope {
-   public:
-    BusyScope();
-    ~BusyScope();
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-  };
-
   static DialogSeam& Dialogs();
   // Tests put a scripted seam here; nullptr restores the real dialogs.
   static void SetDialogs(DialogSeam* seam);
+
+  // Busy and idle. The program is busy while a handler runs (Dispatch, the
+  // window's close) or a modal dialog or box is open, whose nested event loop
+  // would otherwise let other work cut into that handler. Work that arrives
+  // from outside a handler (a close the session asks for, a store of the
+  // program's own accord) waits with WhenIdle until no handler is left.
+  static bool Busy();
+  // Runs the task from the event loop once the program is not busy, at the
+  // earliest on the loop's next pass; tasks run in the order given.
+  static void WhenIdle(std::function<void()> task);
+  // The same, dropped if the context object is destroyed first.
+  static void WhenIdle(QObject* context, std::function<void()> task);
+  // Ends every open modal dialog and box as the user's Cancel (a box: its
+  // OK) would, and so every one that opens until the program is idle again:
+  // the handlers finish as on a cancel, without waiting for anyone. The
+  // tasks waiting for idle then run with modals as usual.
+  static void CancelModals();
+
+  // Held while a handler runs.
+  class HandlerScope {
+   public:
+    HandlerScope();
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+  };
+  // Held while a modal dialog or box is open. Cancelled(): CancelModals has
+  // ended it (or it must not open at all); its result then counts as Cancel.
+  class ModalScope {
+   public:
+    ModalScope();
+    ~ModalScope();
+    bool Cancelled() const;
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+  };
 
  private:
   static void ShowUnknownException();

@@ -32,17 +32,27 @@ QString TFileDialog::WithDefaultExt(const QString& name) const {
   return name + QLatin1Char('.') + DefaultExt;
 }
 
+bool TFileDialog::Run(const std::function<bool()>& run) {
+  TApplication::ModalScope modal;
+  if (modal.Cancelled()) return false;
+  const QString fileName = FileName;
+  const int filterIndex = FilterIndex;
+  if (run() && !modal.Cancelled()) return true;
+  // A cancelled run leaves what the last confirmed one chose.
+  FileName = fileName;
+  FilterIndex = filterIndex;
+  return false;
+}
+
 bool TOpenDialog::Execute() {
-  TApplication::BusyScope busy;
-  if (!TApplication::Dialogs().ExecuteOpen(*this)) return false;
+  if (!Run([this] { return TApplication::Dialogs().ExecuteOpen(*this); })) return false;
   // A file without extension that exists was picked, not typed: it is read as it is.
   if (!QFileInfo(FileName).isFile()) FileName = WithDefaultExt(FileName);
   return true;
 }
 
 bool TSaveDialog::Execute() {
-  TApplication::BusyScope busy;
-  if (!TApplication::Dialogs().ExecuteSave(*this)) return false;
+  if (!Run([this] { return TApplication::Dialogs().ExecuteSave(*this); })) return false;
   FileName = WithDefaultExt(FileName);
   return true;
 }
@@ -53,9 +63,10 @@ TFontDialog::TFontDialog() {
 }
 
 bool TFontDialog::Execute() {
-  TApplication::BusyScope busy;
   ColorChanged = false;
-  return TApplication::Dialogs().ExecuteFont(*this);
+  TApplication::ModalScope modal;
+  if (modal.Cancelled()) return false;
+  return TApplication::Dialogs().ExecuteFont(*this) && !modal.Cancelled();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "TFont.h"
 
@@ -29,6 +30,9 @@ class TFileDialog {
   QString WithDefaultExt(const QString& name) const;
 
  protected:
+  // Runs the dialog as a modal; false for Cancel, also when the program
+  // cancelled it.
+  bool Run(const std::function<bool()>& run);
   QString initialDir_;
 };
 

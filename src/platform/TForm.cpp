@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QCoreApplication>
 #include <QWindow>
 #include <algorithm>
 
@@ -47,6 +48,33 @@ TForm::TForm() : QWidget(nullptr) {
     Canvas.Font.Assign(Font);
     PropagateFont(this, Font);
   };
+  // The session manager's quit arrives as the application's Quit event.
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+  // The title bar's close while a dialog is open, which Qt would drop.
+  closeRequests_ = std::make_unique<X11CloseRequests>(this, [this] {
+    if (!TApplication::Busy()) return false;
+    TApplication::CancelModals();
+    CloseWhenIdle();
+    return true;
+  });
+}
+
+TForm::~TForm() = default;
+
+void TForm::EndSession() {
+  sessionEnding_ = true;
+  TApplication::CancelModals();
+  CloseWhenIdle();
+}
+
+void TForm::CloseWhenIdle() {
+  if (closePending_) return;
+  closePending_ = true;
+  TApplication::WhenIdle([form = QPointer<TForm>(this)] {
+    if (!form) return;
+    form->closePending_ = false;
+    if (form->isVisible()) form->close();
+  });
 }
 
 void TForm::SetCaption(const QString& caption) {
@@ -272,6 +300,13 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
     exposed_ = exposed;
     PaintAfterExpose();
   }
+  // Qt would close every window at once, a dialog's loop and the handler
+  // that runs it included; the window closes as the session ends instead.
+  // Once it has closed, the quit that follows goes through.
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && isVisible()) {
+    EndSession();
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -311,15 +346,17 @@ void TForm::changeEvent(QEvent* event) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-  // The close path runs as a handler, though not through Dispatch: a failure keeps the window open.
-  TApplication::BusyScope busy;
   bool closed = true;
   if (OnClose) {
+    TApplication::HandlerScope busy;
     try {
       OnClose();
     } catch (const std::exception& e) {
-      closed = false;
-      TApplication::ShowException(e);
+      // At the session's end nobody is there to answer a box: the program ends.
+      if (!sessionEnding_) {
+        closed = false;
+        TApplication::ShowException(e);
+      }
     }
   }
   if (closed) event->accept();

@@ -9,11 +9,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "TCanvas.h"
 #include "TControl.h"
 #include "TFont.h"
+
+class X11CloseRequests;
 
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TFormBorderStyle { bsSizeable, bsNone };
@@ -21,6 +24,7 @@ enum TFormBorderStyle { bsSizeable, bsNone };
 class TForm : public QWidget, public TAligning {
  public:
   TForm();
+  ~TForm() override;
 
   QString Caption() const { return windowTitle(); }
   void SetCaption(const QString& caption);
@@ -53,8 +57,16 @@ class TForm : public QWidget, public TAligning {
   std::function<void()> OnShow;
   std::function<void()> OnResize;
   std::function<void()> OnPaint;
-  // A failure keeps the window open.
+  // A failure keeps the window open, unless the session is ending.
   std::function<void()> OnClose;
+
+  // The session ends (logout, shutdown, a termination signal, the session
+  // manager's quit): open dialogs and boxes are cancelled, the window closes
+  // once no handler runs, and that close ends the program whatever fails.
+  void EndSession();
+  // True from EndSession on: OnClose can tell a close for the session's end
+  // (nobody there to answer a box) from one the user asked for.
+  bool SessionEnding() const { return sessionEnding_; }
 
   void Realign() override;
 
@@ -101,6 +113,12 @@ class TForm : public QWidget, public TAligning {
   bool exposePaintPending_ = false;
   bool exposed_ = false;
   QTimer framePaintTimer_;
+
+  // A close asked for while a handler runs is carried out once it has ended.
+  void CloseWhenIdle();
+  bool sessionEnding_ = false;
+  bool closePending_ = false;
+  std::unique_ptr<X11CloseRequests> closeRequests_;
 
   TFormStyle formStyle_ = fsNormal;
   TFormBorderStyle borderStyle_ = bsSizeable;

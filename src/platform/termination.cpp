@@ -1,5 +1,6 @@
 #include "termination.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdlib>
@@ -33,15 +34,17 @@ void RunExitHook() {
 
 void OnTerminationSignal(std::function<void()> handler) {
   g_signalHandler = std::move(handler);
-  if (g_pipe[0] >= 0) return;
-  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-    char buffer[16];
-    while (read(g_pipe[0], buffer, sizeof buffer) > 0) {
-    }
-    if (g_signalHandler) g_signalHandler();
-  });
+  if (g_pipe[0] < 0) {
+    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    // Owned by the application, which outlives every signal it can report.
+    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+      char buffer[16];
+      while (read(g_pipe[0], buffer, sizeof buffer) > 0) {
+      }
+      if (g_signalHandler) g_signalHandler();
+    });
+  }
   struct sigaction action {};
   action.sa_handler = WriteSignal;
   sigemptyset(&action.sa_mask);

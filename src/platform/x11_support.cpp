@@ -1,11 +1,13 @@
 #include "x11_support.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -149,6 +151,42 @@ bool X11ActivateWindow(QWidget* window) {
   XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
   XFlush(dpy);
   return true;
+}
+
+class X11CloseRequests::Filter : public QAbstractNativeEventFilter {
+ public:
+  Filter(QWidget* window, std::function<bool()> take) : window_(window), take_(std::move(take)) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !window_ || !window_->testAttribute(Qt::WA_WState_Created)) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (client->format != 32 || client->window != window_->winId()) return false;
+    Display* dpy = XDisplay();
+    if (dpy == nullptr) return false;
+    if (protocols_ == None) {
+      protocols_ = XInternAtom(dpy, "WM_PROTOCOLS", False);
+      deleteWindow_ = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    }
+    if (client->type != protocols_ || client->data.data32[0] != deleteWindow_) return false;
+    return take_();
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  std::function<bool()> take_;
+  Atom protocols_ = None;
+  Atom deleteWindow_ = None;
+};
+
+X11CloseRequests::X11CloseRequests(QWidget* window, std::function<bool()> take)
+    : filter_(std::make_unique<Filter>(window, std::move(take))) {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(filter_.get());
+}
+
+X11CloseRequests::~X11CloseRequests() {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(filter_.get());
 }
 
 std::optional<bool> X11LeftButtonDown() {

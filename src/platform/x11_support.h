@@ -4,8 +4,11 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,6 +41,20 @@ std::optional<QPoint> X11ClientPosition(const QWidget* window);
 // Asks the window manager to activate the window (un-minimising and raising
 // it) as a pager or task bar would; false without X11.
 bool X11ActivateWindow(QWidget* window);
+// The window manager's requests to close one window (WM_DELETE_WINDOW), seen
+// before Qt, which drops them while a modal dialog blocks the window. take
+// decides whether to handle a request itself (true: Qt does not see it).
+class X11CloseRequests {
+ public:
+  X11CloseRequests(QWidget* window, std::function<bool()> take);
+  ~X11CloseRequests();
+  X11CloseRequests(const X11CloseRequests&) = delete;
+  X11CloseRequests& operator=(const X11CloseRequests&) = delete;
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+};
 
 // The left button's live state from the server; nullopt without X11.
 std::optional<bool> X11LeftButtonDown();

@@ -19,7 +19,6 @@ class DialogWatch : public ScriptedDialogs {
     QString initialDir;
     QString fileName;
     int filterIndex;
-    bool settingsFileHeld;
     QString defaultExt;
     QString filter;
   };
@@ -31,7 +30,7 @@ class DialogWatch : public ScriptedDialogs {
 
  private:
   bool Watch(TFileDialog& d, const std::function<bool()>& answer) {
-    starts.push_back({d.InitialDir(), d.FileName, d.FilterIndex, SettingsFile != nullptr, d.DefaultExt, d.Filter});
+    starts.push_back({d.InitialDir(), d.FileName, d.FilterIndex, d.DefaultExt, d.Filter});
     const int filter = filterAnswers.empty() ? 0 : filterAnswers.front();
     if (!filterAnswers.empty()) filterAnswers.pop_front();
     const bool confirmed = answer();
@@ -98,8 +97,6 @@ TEST_F(LoadSave, LoadCancelledChangesNothing) {
   Load(std::nullopt);
   ASSERT_EQ(watch.starts.size(), 1u);
   EXPECT_EQ(watch.starts[0].initialDir, "/some/where");
-  EXPECT_TRUE(watch.starts[0].settingsFileHeld);
-  EXPECT_EQ(SettingsFile, nullptr);
   EXPECT_EQ(Captions(), std::vector<QString>{"0"});
   EXPECT_EQ(f.TabControl1->TabIndex(), 0);
   EXPECT_EQ(CurrentSheet, 0);
@@ -122,7 +119,6 @@ TEST_F(LoadSave, LoadFromAFirstStartStoresTheHelpTextAndShowsTheFileInANewSheet)
   EXPECT_EQ(MemoText(), "first\r\nsecond");
   EXPECT_EQ(ReadBytes(Sheet(1)), "");  // stored at the next switch, New or exit
   EXPECT_EQ(Ini("indir"), Files().string());
-  EXPECT_EQ(SettingsFile, nullptr);
 }
 
 struct LoadCase {
@@ -188,7 +184,6 @@ TEST_F(LoadSave, LoadOfAMissingTypedNameLeavesAnEmptyNewSheetAndNoIndir) {
   EXPECT_EQ(MemoText(), "");
   EXPECT_EQ(ReadBytes(Sheet(1)), "");
   EXPECT_EQ(Ini("indir"), "/kept");
-  EXPECT_EQ(SettingsFile, nullptr);
 }
 
 TEST_F(LoadSave, LoadWhoseNewFailsReadsNothing) {
@@ -204,7 +199,6 @@ TEST_F(LoadSave, LoadWhoseNewFailsReadsNothing) {
   EXPECT_EQ(Captions(), std::vector<QString>{"0"});
   EXPECT_EQ(MemoText(), "+zero");
   EXPECT_EQ(Ini("indir"), "<missing>");
-  EXPECT_EQ(SettingsFile, nullptr);
 }
 
 TEST_F(LoadSave, LoadOfAChosenFileWithoutExtensionReadsThatFile) {
@@ -243,7 +237,6 @@ TEST_F(LoadSave, SaveOntoAnExistingFileReplacesItWithoutAQuestion) {
   EXPECT_EQ(Captions(), tabsBefore);
   EXPECT_EQ(MemoText(), "zero\r\nedited");
   EXPECT_EQ(Ini("outdir"), Files().string());
-  EXPECT_EQ(SettingsFile, nullptr);
 }
 
 TEST_F(LoadSave, SaveOfATypedNameWithoutExtensionAddsTxt) {
@@ -265,7 +258,6 @@ TEST_F(LoadSave, SaveCancelledChangesNothing) {
   EXPECT_EQ(watch.starts[0].initialDir, "/out");
   EXPECT_EQ(ReadBytes(IniPath()), iniBefore);
   EXPECT_TRUE(std::filesystem::is_empty(Files()));
-  EXPECT_EQ(SettingsFile, nullptr);
 }
 
 TEST_F(LoadSave, SaveThatCannotReplaceTheFileChangesNothing) {
@@ -278,7 +270,6 @@ TEST_F(LoadSave, SaveThatCannotReplaceTheFileChangesNothing) {
   EXPECT_EQ(watch.errors[0].toStdString(), "Cannot create file \"" + File("locked.txt") + "\". Permission denied.");
   EXPECT_EQ(ReadBytes(File("locked.txt")), "locked");
   EXPECT_EQ(Ini("outdir"), "/before");
-  EXPECT_EQ(SettingsFile, nullptr);
 }
 
 TEST_F(LoadSave, SaveIntoAMissingFolderFails) {
@@ -288,7 +279,6 @@ TEST_F(LoadSave, SaveIntoAMissingFolderFails) {
   EXPECT_EQ(watch.errors[0].toStdString(),
             "Cannot create file \"" + File("nofolder/x.txt") + "\". No such file or directory.");
   EXPECT_EQ(Ini("outdir"), "<missing>");
-  EXPECT_EQ(SettingsFile, nullptr);
 }
 
 struct FolderCase {
@@ -399,9 +389,7 @@ TEST_F(LoadSave, EachDialogKeepsItsLastNameAndFilterEntry) {
   for (const auto& s : watch.starts) {
     EXPECT_EQ(s.defaultExt, "txt");
     EXPECT_EQ(s.filter, "TXT-files (*.txt)|*.txt|All files (*.*)|*.*");
-    EXPECT_TRUE(s.settingsFileHeld);
   }
-  EXPECT_EQ(SettingsFile, nullptr);
 }
 
 struct RoundTripCase {
@@ -434,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"Tabs", "\tindented\r\n\t\tmore"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LoadSave, SettingsFileIsReleasedWhenWritingIndirFails) {
+TEST_F(LoadSave, WritingIndirOrOutdirFailsAfterTheTextWasLoadedOrSaved) {
   WriteBytes(File("in.txt"), "text");
   TForm1& f = Start();
   // A folder in the settings file's place: its atomic replace fails.
@@ -445,11 +433,9 @@ TEST_F(LoadSave, SettingsFileIsReleasedWhenWritingIndirFails) {
   EXPECT_EQ(watch.errors[0], "Unable to write to control.ini.");
   EXPECT_EQ(MemoText(), "text");  // the text was loaded all the same
   EXPECT_EQ(f.TabControl1->Tabs.Count(), 2);
-  EXPECT_EQ(SettingsFile, nullptr);
   Save(File("out.txt"));
   ASSERT_EQ(watch.errors.size(), 2u);
   EXPECT_EQ(ReadBytes(File("out.txt")), "text");
-  EXPECT_EQ(SettingsFile, nullptr);
   std::filesystem::remove_all(IniPath());
 }
 
@@ -470,23 +456,28 @@ class RealDialogs : public LoadSave {
   }
   RealFileDialogs real;
   // Runs `act` on the file dialog once it is up; gives up after five seconds.
+  // The polls belong to the test: none outlives it.
   void OnDialog(std::function<void(QFileDialog&)> act) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, tries, poll] {
+    tries_ = 0;
+    poll_ = [this, act] {
       if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
         act(*d);
         return;
       }
-      if (++*tries > 500) {
+      if (++tries_ > 500) {
         ADD_FAILURE() << "no file dialog";
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
         return;
       }
-      QTimer::singleShot(10, *poll);
+      QTimer::singleShot(10, &pollOwner_, [this] { poll_(); });
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, &pollOwner_, [this] { poll_(); });
   }
+
+ private:
+  QObject pollOwner_;
+  std::function<void()> poll_;
+  int tries_ = 0;
 };
 
 TEST_F(RealDialogs, StartInInitialDirAndKeepTheLastNameAndFilterEntry) {
