@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
   // halfway through a store, so what a killed store left behind can go.
   std::optional<FileLock> storesLock;
   try {
-    storesLock.emplace(TempFolder() + "stores.lock");
+    storesLock.emplace(TempFolder() + ".stores.lock");
   } catch (const EFileError&) {
     // Another user's folder: the first store says so in the error box.
   }

@@ -56,11 +56,11 @@ TEST_F(SheetFolderTest, KilledStoresNeverTearASheet) {
     if (entries.size() > 1) ++leftovers;
 
     // What the next start does before anything else.
-    FileLock lock(folder_ + "stores.lock");
+    FileLock lock(folder_ + ".stores.lock");
     ASSERT_TRUE(lock.Held());
     RemoveStaleTemporaryFiles(folder_);
-    EXPECT_EQ(EntriesIn(folder_), (std::set<std::string>{"0.pnb", "stores.lock"}));
-    std::filesystem::remove(folder_ + "stores.lock");
+    EXPECT_EQ(EntriesIn(folder_), (std::set<std::string>{".stores.lock", "0.pnb"}));
+    std::filesystem::remove(folder_ + ".stores.lock");
   }
   // Otherwise the rounds proved nothing about kills in the middle of a store.
   EXPECT_GT(leftovers, 0) << "no kill landed inside a store";
