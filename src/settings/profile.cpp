@@ -64,8 +64,10 @@ class LineReader {
   bool Next(Line& line) {
     if (pos_ >= text_.size()) return false;
     line.begin = pos_;
-    std::size_t end = text_.find_first_of("\r\n", pos_);
-    if (end == std::string_view::npos) end = text_.size();
+    // A plain scan: find_first_of calls memchr once per byte, which makes a
+    // 10 MB line take a second per key read.
+    std::size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
     line.end = end;
     std::size_t next = end;
     if (next < text_.size()) {

@@ -79,8 +79,10 @@ case_numbers_min() { mapfile -t lines < <(out_of_range -2147483648); with_sectio
 case_numbers_overflow() { mapfile -t lines < <(out_of_range 99999999999999999999); with_section "${lines[@]}"; }
 case_numbers_hex() { mapfile -t lines < <(out_of_range '$80000000'); with_section "${lines[@]}" "fontcolor=\$FFFFFFFF"; }
 
-cases=(directory fifo dangling_link link_loop config_folder_is_file notes_folder_is_file huge_text_value huge_number nul_bytes
+# HOSTILE_CASES picks some of them, by name.
+default_cases=(directory fifo dangling_link link_loop config_folder_is_file notes_folder_is_file huge_text_value huge_number nul_bytes
   binary_garbage numbers_max numbers_min numbers_overflow numbers_hex)
+read -r -a cases <<<"${HOSTILE_CASES:-${default_cases[*]}}"
 
 for name in "${cases[@]}"; do
   e2e_log "=== $name"
