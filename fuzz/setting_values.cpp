@@ -65,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const ESettingsError& e) {
     FUZZ_CHECK(!parsed);
-    FUZZ_CHECK(std::string(e.what()) == "'" + text + "' is not a valid integer value");
+    // what() is a C string: a message holding a NUL byte ends there.
+    const std::string full = "'" + text + "' is not a valid integer value";
+    FUZZ_CHECK(std::string(e.what()) == full.substr(0, full.find('\0')));
   }
 
   // Any 32-bit value, from the first four bytes.
