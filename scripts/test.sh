@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (unit, app, e2e).
+# Installs what is missing, builds, and runs every test (unit, app, e2e), then
+# the unit and app tests again under the sanitizers and the fuzz tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-cd build
-ctest --output-on-failure -j2 --timeout 600
+(cd build && ctest --output-on-failure -j2 --timeout 600)
+scripts/check-sanitizers.sh

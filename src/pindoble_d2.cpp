@@ -6,11 +6,13 @@
 #include <optional>
 
 #include "TApplication.h"
+#include "TIniFile.h"
 #include "front_requests.h"
 #include "notes_lock.h"
 #include "pindoble_d2_main.h"
 #include "second_start.h"
 #include "sheet_files.h"
+#include "temporary_files.h"
 #include "termination.h"
 
 int main(int argc, char* argv[]) {
@@ -25,11 +27,22 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pindoble.png")));
 
   // One copy per notes folder: two copies would overwrite each other's sheets.
-  const QString frontSocket = FrontRequestSocket(QString::fromStdString(TempFolder()));
-  NotesLock lock = LockNotesFolder();
+  const QString frontSocket = FrontRequestSocket(QString::fromStdString(NotesFolderLocation()));
+  NotesLock lock = NotesLock::Unavailable;
+  try {
+    lock = LockNotesFolder();
+  } catch (const EFileError&) {
+    // Another user's folder: the first store says so in the error box.
+  }
   if (lock == NotesLock::HeldElsewhere) {
     if (const std::optional<int> status = RunSecondStart(frontSocket)) return *status;
     lock = NotesLock::Held;
+  }
+  if (lock == NotesLock::Held) {
+    // No other copy can be halfway through a store now, so what a killed
+    // store left behind can go.
+    RemoveStaleTemporaryFiles(NotesFolderLocation());
+    RemoveStaleTemporaryFiles(SettingsFolder());
   }
   // Listening before the window exists lets a start that follows at once find
   // us. A folder that takes no lock is no reason to refuse the user's notes,

@@ -1,41 +1,27 @@
 #include "TIniFile.h"
 
-#include <pwd.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <utility>
 
+#include "folders.h"
 #include "profile.h"
 
 namespace {
 
-// $HOME when set, else the account's home folder from the password database.
-std::string HomeFolder() {
-  if (const char* home = getenv("HOME"); home != nullptr && home[0] != '\0') return home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
-  return {};
-}
-
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+// Reads and writes alike stop at a folder another user owns.
+void RefuseForeignFolder(const std::string& folder) {
+  if (CheckOwnFolder(folder) == FolderOwner::Foreign) throw ESettingsError(ForeignFolderText(folder));
 }
 
 }  // namespace
 
-std::string SettingsFolder() {
-  // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
-  const char* config = getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return WithSlash(config) + "pindoble/";
-  return WithSlash(HomeFolder()) + ".config/pindoble/";
-}
+std::string SettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "pindoble/"; }
 
 TIniFile::TIniFile(std::string fileName)
     : fileName_(std::move(fileName)), path_(SettingsFolder() + fileName_) {}
 
 std::string TIniFile::ReadSettingText(std::string_view section, std::string_view key,
                                       std::string_view def) const {
+  RefuseForeignFolder(SettingsFolder());
   return GetPrivateProfileString(section, key, def, path_);
 }
 
@@ -46,6 +32,9 @@ std::int32_t TIniFile::ReadSettingInteger(std::string_view section, std::string_
 
 void TIniFile::WriteSettingText(std::string_view section, std::string_view key,
                                 std::string_view value) {
+  const std::string folder = SettingsFolder();
+  MakePrivateFolders(folder);
+  RefuseForeignFolder(folder);
   if (!WritePrivateProfileString(section, key, value, path_))
     throw ESettingsError("Unable to write to " + fileName_);
 }

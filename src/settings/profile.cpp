@@ -1,13 +1,12 @@
 #include "profile.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
 
-#include "sheet_files.h"
+#include "ascii.h"
+#include "file_io.h"
+#include "folders.h"
 
 // Decisions beyond the usual profile rules:
 // - Only the first section of a name counts, for reading and writing alike;
@@ -23,6 +22,7 @@
 //   and kept when writing, so a file saved by such an editor still works.
 // - Other bytes, NUL included, are plain value bytes.
 // - A key line whose value is blank gets the new value after the blanks.
+// - A value that starts or ends in blanks replaces the blanks on that side.
 // - A file that exists but cannot be read is never written: writing it would
 //   lose what it holds.
 
@@ -46,15 +46,6 @@ std::string_view Trim(std::string_view s) {
   return s.substr(0, n);
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
 std::string Capped(std::string_view s) { return std::string(s.substr(0, kMaxValueLength)); }
 
 struct Line {
@@ -73,8 +64,10 @@ class LineReader {
   bool Next(Line& line) {
     if (pos_ >= text_.size()) return false;
     line.begin = pos_;
-    std::size_t end = text_.find_first_of("\r\n", pos_);
-    if (end == std::string_view::npos) end = text_.size();
+    // A plain scan: find_first_of calls memchr once per byte, which makes a
+    // 10 MB line take a second per key read.
+    std::size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
     line.end = end;
     std::size_t next = end;
     if (next < text_.size()) {
@@ -127,7 +120,7 @@ Located Locate(std::string_view text, std::string_view section, std::string_view
     const std::string_view content = text.substr(line.begin, line.end - line.begin);
     if (const auto name = SectionName(content)) {
       if (found.section) break;
-      if (SameName(*name, section)) {
+      if (EqualsIgnoringAsciiCase(*name, section)) {
         found.section = true;
         found.header = line;
         found.lastKeyLine = line;
@@ -136,7 +129,7 @@ Located Locate(std::string_view text, std::string_view section, std::string_view
     }
     if (!found.section) continue;
     if (const auto name = KeyName(content)) {
-      if (SameName(*name, key)) {
+      if (EqualsIgnoringAsciiCase(*name, key)) {
         found.key = line;
         break;
       }
@@ -168,55 +161,10 @@ std::string_view Unquoted(std::string_view value) {
   return value;
 }
 
-// 0 or errno. Only regular files are read, so a FIFO or device in the file's
-// place can neither block nor feed us endless bytes.
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno;
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    const int err = errno;
-    close(fd);
-    return err;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  }
-  bytes.clear();
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      return err;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return 0;
-}
-
-// Creates the missing folders above path. Folders we create are 0700: the
-// settings are the user's own business.
-bool MakeParentFolders(const std::string& path) {
+// The folder part of path, "" when it has none.
+std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return true;
-  const std::string folder = path.substr(0, slash);
-  struct stat st {};
-  if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  for (std::size_t pos = 1;;) {
-    const std::size_t next = folder.find('/', pos);
-    const std::string prefix = folder.substr(0, next);
-    if (prefix.back() != '/' && mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (next == std::string::npos) break;
-    pos = next + 1;
-  }
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
 }
 
 }  // namespace
@@ -246,7 +194,11 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
   const Located found = Locate(text, section, key);
   std::string updated;
   if (found.key) {
-    const Span span = ValueSpan(text, *found.key);
+    Span span = ValueSpan(text, *found.key);
+    // Blanks at the ends of a value are read as the line's own blanks: a value
+    // with its own takes their place, or each rewrite would add more.
+    if (!value.empty() && IsBlank(value.front())) span.begin = text.find('=', found.key->begin) + 1;
+    if (!value.empty() && IsBlank(value.back())) span.end = found.key->end;
     updated.reserve(text.size() - (span.end - span.begin) + value.size());
     updated.append(text, 0, span.begin).append(value).append(text, span.end);
   } else {
@@ -267,7 +219,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     updated.append(text, 0, at).append(added).append(text, at);
   }
 
-  if (!MakeParentFolders(path)) return false;
+  if (const std::string folder = FolderOf(path); !folder.empty() && MakePrivateFolders(folder) != 0) return false;
   bool shortWrite = false;
-  return ReplaceFileContents(path, updated, shortWrite) == 0 && !shortWrite;
+  return ReplaceFile(path, updated, NewFileMode::Private, shortWrite) == 0;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "ascii.h"
+
 namespace {
 
 constexpr TColor Pattern(std::uint32_t bits) { return static_cast<TColor>(bits); }
@@ -14,16 +16,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Only A to Z fold: other bytes (UTF-8 included) must match exactly.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
 }
 
 }  // namespace

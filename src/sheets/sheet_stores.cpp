@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "file_io.h"
 #include "sheet_files.h"
 
 namespace {
@@ -48,7 +49,7 @@ class StoreQueue {
       lock.unlock();
       try {
         bool shortWrite = false;
-        ReplaceFileContents(store.path, store.bytes(), shortWrite);
+        ReplaceFile(store.path, store.bytes(), NewFileMode::Private, shortWrite);
       } catch (...) {
         // No memory for the text: the file keeps its previous content.
       }

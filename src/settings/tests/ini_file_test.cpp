@@ -1,4 +1,5 @@
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "TIniFile.h"
+#include "another_user.h"
 #include "settings_test_support.h"
 
 namespace {
@@ -194,5 +196,55 @@ TEST_P(IniFileFails, WritesThrowTheMessageAndReadsGiveDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, IniFileFails, ::testing::ValuesIn(kFailCases),
                          [](const auto& info) { return info.param.name; });
+
+// The settings are the user's own: a new control.ini is 0600 and a folder
+// others may enter is tightened, whatever the umask.
+TEST_F(IniFileTest, NewFileIsPrivateWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0777}}) {
+    SCOPED_TRACE(mask);
+    std::filesystem::remove_all(config_ / "pindoble");
+    const mode_t old = umask(mask);
+    TIniFile ini("control.ini");
+    ini.WriteInteger(Key::width, 320);
+    umask(old);
+    struct stat st {};
+    ASSERT_EQ(stat(Ini().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(stat(Ini().parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+  }
+  ASSERT_EQ(chmod(Ini().parent_path().c_str(), 0755), 0);
+  EXPECT_EQ(TIniFile("control.ini").ReadInteger(Key::width), 320);
+  struct stat st {};
+  ASSERT_EQ(stat(Ini().parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(IniFileTest, AnotherUsersFolderIsNeitherReadNorWritten) {
+  std::filesystem::create_directories(Ini().parent_path());
+  const std::string theirs = "[pindoble]\r\nwidth=999\r\n";
+  WriteBytes(Ini(), theirs);
+  const std::string refused =
+      "Cannot use folder \"" + (config_ / "pindoble").string() + "/\". It belongs to another user.";
+
+  ScopedAnotherUser other;
+  TIniFile ini("control.ini");
+  const std::vector<std::function<void()>> uses = {
+      [&] { ini.ReadInteger(Key::width); },
+      [&] { ini.ReadText(Key::indir); },
+      [&] { ini.WriteInteger(Key::width, 320); },
+      [&] { ini.WriteSettingText("pindoble", "indir", "/tmp"); },
+  };
+  for (std::size_t i = 0; i < uses.size(); ++i) {
+    SCOPED_TRACE(i);
+    try {
+      uses[i]();
+      ADD_FAILURE() << "no failure";
+    } catch (const ESettingsError& e) {
+      EXPECT_EQ(std::string(e.what()), refused);
+    }
+  }
+  EXPECT_EQ(ReadBytes(Ini()), theirs);
+}
 
 }  // namespace

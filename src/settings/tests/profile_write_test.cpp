@@ -201,3 +201,34 @@ TEST(ProfileWriteFile, ValueWithALineBreakIsRefusedAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blanks around a value are not part of it when read; a value that brings its
+// own must not pile up on the line's with every rewrite.
+TEST(ProfileWriteFile, RewritingAValueWithBlanksAtItsEndsAddsNone) {
+  struct Row {
+    std::string before;
+    std::string value;
+    std::string after;
+  };
+  const std::vector<Row> rows = {
+      {"indir=/tmp/folder\r\n", "/tmp/folder ", "indir=/tmp/folder \r\n"},
+      {"indir=/tmp/folder   \r\n", "/tmp/folder ", "indir=/tmp/folder \r\n"},
+      {"indir= x \t\r\n", " y ", "indir= y \r\n"},
+      {"indir =  old\r\n", "  new", "indir =  new\r\n"},
+      {"indir=old", "new\t", "indir=new\t"},
+      {"  indir =  old  \r\n", "new", "  indir =  new  \r\n"},  // the line's own layout stays
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.before + "|" + row.value);
+    const std::filesystem::path path = FreshFolder() / "control.ini";
+    WriteBytes(path, "[pindoble]\r\n" + row.before);
+    for (int round = 1; round <= 3; ++round) {
+      ASSERT_TRUE(WritePrivateProfileString("pindoble", "indir", row.value, path));
+      EXPECT_EQ(ReadBytes(path), "[pindoble]\r\n" + row.after) << "after write " << round;
+    }
+  }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "another_user.h"
 #include "sheets_test_support.h"
 
 namespace sheets_test {
@@ -58,14 +59,42 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"StateHomeRelativeUsesHome", "relative/state", "/home/.local/state/pindoble/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TempFolder, LeavesAnExistingFolderAsItIs) {
-  const std::string base = FreshFolder("existing").string();
-  fs::create_directories(base + "/pindoble");
-  chmod((base + "/pindoble").c_str(), 0750);
-  ScopedEnv state("XDG_STATE_HOME", base);
+TEST(TempFolder, TightensAnExistingFolderThatOthersMayEnter) {
+  for (const mode_t mode : {0700, 0750, 0755, 0777}) {
+    SCOPED_TRACE(mode);
+    const std::string base = FreshFolder("existing").string();
+    fs::create_directories(base + "/pindoble");
+    ASSERT_EQ(chmod((base + "/pindoble").c_str(), mode), 0);
+    ScopedEnv state("XDG_STATE_HOME", base);
 
-  EXPECT_EQ(TempFolder(), base + "/pindoble/");
-  EXPECT_EQ(ModeOf(base + "/pindoble"), 0750u);
+    EXPECT_EQ(TempFolder(), base + "/pindoble/");
+    EXPECT_EQ(ModeOf(base + "/pindoble"), 0700u);
+  }
+}
+
+// Another user's folder (or their link to one) could hold links of theirs
+// that a store would follow: nothing is read from or written into it.
+TEST(TempFolder, AnotherUsersFolderIsRefused) {
+  const std::string base = FreshFolder("foreign").string();
+  ScopedEnv state("XDG_STATE_HOME", base);
+  const std::string folder = base + "/pindoble/";
+  fs::create_directories(folder);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  WriteBytes(folder + "0.pnb", "theirs");
+  WriteBytes(folder + "1.pnb", "theirs too");
+  const std::string refused = "Cannot use folder \"" + folder + "\". It belongs to another user.";
+
+  ScopedAnotherUser other;
+  EXPECT_EQ(FileErrorOf([] { TempFolder(); }), refused);
+  EXPECT_EQ(FileErrorOf([] { WriteTextFile(SheetPath(0), "mine"); }), refused);
+  EXPECT_FALSE(SheetFileExists(0));
+  EXPECT_FALSE(RenameSheetFile(1, 2));
+  DeleteSheetFile(0);
+  PurgeSheetFiles();
+
+  EXPECT_EQ(EntriesIn(folder), (std::set<std::string>{"0.pnb", "1.pnb"}));
+  EXPECT_EQ(ReadBytes(folder + "0.pnb"), "theirs");
+  EXPECT_EQ(ModeOf(folder), 0755u);
 }
 
 TEST(TempFolder, UncreatableFolderStillGivesThePathAndWritesFail) {

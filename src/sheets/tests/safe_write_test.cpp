@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <thread>
 
 #include "sheets_test_support.h"
 
@@ -107,26 +106,33 @@ INSTANTIATE_TEST_SUITE_P(Modes, KeepsMode, ::testing::Values(0600, 0640, 0644, 0
 
 struct UmaskCase {
   mode_t umask;
-  mode_t mode;
+  mode_t outside;  // a new file outside the notes folder
 };
 
 void PrintTo(const UmaskCase& c, std::ostream* os) { *os << std::oct << c.umask; }
 
 class NewFile : public SheetFolderTest, public ::testing::WithParamInterface<UmaskCase> {};
 
-TEST_P(NewFile, GetsTheUsualBitsOfTheUmask) {
-  const std::string path = At("8.pnb");
+// Sheets are private whatever the umask; a file saved elsewhere is created as
+// other programs create theirs.
+TEST_P(NewFile, SheetsArePrivateOtherFilesFollowTheUmask) {
+  const std::string sheet = At("8.pnb");
+  const std::string outside = FreshFolder("outside").string() + "/saved.txt";
   const mode_t old = umask(GetParam().umask);
-  WriteTextFile(path, "new");
+  WriteTextFile(sheet, "new");
+  WriteTextFile(outside, "saved");
   umask(old);
 
-  EXPECT_EQ(ModeOf(path), GetParam().mode);
-  EXPECT_EQ(ReadBytes(path), "new");
+  EXPECT_EQ(ModeOf(sheet), 0600u);
+  EXPECT_EQ(ModeOf(outside), GetParam().outside);
+  EXPECT_EQ(ReadBytes(sheet), "new");
+  EXPECT_EQ(ReadBytes(outside), "saved");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NewFile,
                          ::testing::Values(UmaskCase{022, 0644}, UmaskCase{027, 0640},
-                                           UmaskCase{077, 0600}, UmaskCase{002, 0664}),
+                                           UmaskCase{077, 0600}, UmaskCase{002, 0664},
+                                           UmaskCase{0777, 0000}),
                          [](const auto& info) {
                            char name[16];
                            std::snprintf(name, sizeof name, "Umask%03o",
@@ -191,25 +197,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "other/made.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- files that are not regular ----
+// ---- files that are not regular are never opened ----
 
-TEST(SpecialFile, DevNullIsWrittenNotReplaced) {
-  EXPECT_NO_THROW(WriteTextFile("/dev/null", "discarded"));
+// A FIFO without a reader would block the open for ever, and no signal could
+// end the wait.
+TEST_F(SheetFolderTest, FifoAndDeviceAreRefusedAtOnce) {
+  const std::string fifo = At("3.pnb");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string reason = "Operation not supported";
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FileErrorOf([&] { WriteTextFile(path, "text"); }), CannotCreate(path, reason));
+    EXPECT_EQ(FileErrorOf([&] { ReadTextFile(path); }), "Cannot open file \"" + path + "\". " + reason);
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
-}
-
-TEST_F(SheetFolderTest, FifoIsWrittenInPlace) {
-  const std::string path = At("pipe");
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = ReadBytes(path); });
-
-  WriteTextFile(path, "a\r\nb");
-  reader.join();
-
-  EXPECT_EQ(received, "a\r\nb");
-  EXPECT_TRUE(fs::is_fifo(path));
-  EXPECT_EQ(EntriesIn(folder_), std::set<std::string>{"pipe"});
+  EXPECT_EQ(EntriesIn(folder_), std::set<std::string>{"3.pnb"});
 }
 
 // ---- a write that stops short keeps the old text ----
@@ -363,22 +366,6 @@ TEST_F(SheetFolderTest, ReadWithoutPermissionGivesTheCannotOpenText) {
   if (child.text == kNoOrdinaryUser) GTEST_SKIP() << "cannot switch to an ordinary user here";
   ASSERT_TRUE(child.finished);
   EXPECT_EQ(child.text, "Cannot open file \"" + path + "\". Permission denied");
-}
-
-// A source without a size (a pipe) is read to its end, past any first guess.
-TEST_F(SheetFolderTest, ReadsAFifoToItsEnd) {
-  const std::string path = At("pipe");
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  std::string lines;
-  for (int i = 0; i < 20000; ++i) lines += "line " + std::to_string(i) + "\n";
-  std::thread writer([&] { WriteBytes(path, lines); });
-
-  const std::string text = ReadTextFile(path);
-  writer.join();
-
-  std::string expected;
-  for (int i = 0; i < 20000; ++i) expected += "line " + std::to_string(i) + "\r\n";
-  EXPECT_EQ(text, expected);
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "private_home.h"
+
+PINDOBLE_PRIVATE_HOME_MAIN()
