@@ -56,8 +56,12 @@ dsc="$work/pindoble_$version.dsc"
 [ "$(grep '^Format:' "$dsc")" = "Format: 3.0 (native)" ] || e2e_fail "$(basename "$dsc") is not 3.0 (native)"
 
 # --- the binary package -------------------------------------------------------
+# Its temporary files stay in the build folder too. The unit tests hand some
+# of theirs to an unprivileged user, who must be able to reach them: the
+# private scratch folder (0700) would not let them.
 echo "== dpkg-buildpackage -us -uc -b"
-(cd "$tree" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
+mkdir -p "$work/tmp"
+(cd "$tree" && TMPDIR="$work/tmp" DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
   dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
   { show_log "$work/build.log"; e2e_fail "dpkg-buildpackage failed"; }
 
