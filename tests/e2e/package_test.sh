@@ -147,8 +147,10 @@ cmp -s "$root/usr/share/doc/pindoble/copyright" "$source_dir/debian/copyright" |
 if readelf -d "$APP_BIN" | grep -Eq 'R(UN)?PATH'; then
   e2e_fail "the packaged program carries a run path: $(readelf -d "$APP_BIN" | grep -E 'R(UN)?PATH')"
 fi
-# PIE, stack protector, fortified functions, full RELRO and BIND_NOW.
-hardening-check "$APP_BIN" >"$work/hardening.log" 2>&1 ||
+# PIE, stack protector, fortified functions, full RELRO and BIND_NOW. Not
+# control-flow protection: Debian 12's C start files carry no CET note, so
+# no program linked there is marked with it.
+hardening-check --nocfprotection "$APP_BIN" >"$work/hardening.log" 2>&1 ||
   { show_log "$work/hardening.log"; e2e_fail "the packaged program is not hardened"; }
 cat "$work/hardening.log"
 
