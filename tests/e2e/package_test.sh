@@ -131,7 +131,7 @@ for path in \
   ./usr/share/doc/pindoble/changelog.gz; do
   grep -qxF "$path" "$work/contents.txt" || e2e_fail "package lacks $path"
 done
-if grep -vE '^\./(usr/?|usr/(bin|share)(/.*)?)$' "$work/contents.txt" >"$work/stray.txt"; then
+if grep -vE '^\./((usr/?|usr/(bin|share)(/.*)?))?$' "$work/contents.txt" >"$work/stray.txt"; then
   e2e_fail "package holds files outside /usr/bin and /usr/share: $(tr '\n' ' ' <"$work/stray.txt")"
 fi
 
