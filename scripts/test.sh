@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+# Our own code must build without a warning here.
+scripts/build.sh -DPINDOBLE_WERROR=ON
 (cd build && ctest --output-on-failure -j2 --timeout 600)
 scripts/check-sanitizers.sh

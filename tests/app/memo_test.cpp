@@ -54,7 +54,8 @@ TEST_F(Memo, AllByteValuesComeBackByteForByte) {
   for (int b = 0; b < 256; ++b) {
     const std::string one = WithCrLf(std::string(1, static_cast<char>(b)));
     ASSERT_EQ(RoundTrip(one), one) << b;
-    const std::string between = WithCrLf("a" + std::string(1, static_cast<char>(b)) + "z");
+    // From chars, not "a" + std::string: GCC 12 -O3 warns (-Wrestrict) falsely on that.
+    const std::string between = WithCrLf({'a', static_cast<char>(b), 'z'});
     ASSERT_EQ(RoundTrip(between), between) << b;
     const std::string pair = WithCrLf(std::string(2, static_cast<char>(b)));
     ASSERT_EQ(RoundTrip(pair), pair) << b;
@@ -137,7 +138,7 @@ TEST_F(Memo, LongLinesStayWrappedAndEditableWhereverTheCursorGoes) {
     memo.insertPlainText(QStringLiteral("#"));
     QApplication::processEvents();
     memo.viewport()->repaint();
-    expected[static_cast<std::size_t>(l)].insert(50000, "#");
+    expected[static_cast<std::size_t>(l)].insert(50000, 1, '#');  // a char: insert("#") trips GCC 12's -Wrestrict
     EXPECT_GT(block.layout()->lineCount(), 100) << l;  // wrapped into many lines
   }
   const std::string want = expected[0] + "\r\n" + expected[1] + "\r\n" + expected[2] + "\r\n" + expected[3];

@@ -1,45 +1,102 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack, checks what it holds and what it
-# depends on, unpacks it into a scratch root, starts the unpacked program
-# under Xvfb with openbox and checks that its window maps and that closing it
-# stores the settings. Everything lives in one scratch folder that is removed
-# at the end, however the test ends; nothing is installed on the machine.
+# Builds the Debian source and binary packages as Debian does (dpkg-source,
+# dpkg-buildpackage with Debian's compiler flags, the unit tests run during
+# the build), checks them with lintian, checks that the program is hardened,
+# checks what the package holds and depends on, unpacks it into a scratch
+# root, starts the unpacked program under Xvfb with openbox and checks that
+# its window maps and that closing it stores the settings. Nothing is
+# installed on the machine.
 #
-#   tests/e2e/package_test.sh <build-dir>
+#   tests/e2e/package_test.sh <source-dir> <build-dir>
 #
-# Needs: cpack, dpkg-deb, dpkg-shlibdeps (dpkg-dev), Xvfb, openbox, xdotool,
-# wmctrl, xprop (x11-utils), readelf (binutils).
+# dpkg-buildpackage writes its results beside the tree it builds, so it
+# builds a copy of the sources in <build-dir>/deb-package; the packages and
+# the logs (build.log, lintian.log, hardening.log) stay there after the run.
+#
+# Needs: dpkg-dev, debhelper, lintian, devscripts (hardening-check), blhc,
+# the package's Build-Depends, Xvfb, openbox, xdotool, wmctrl, xprop
+# (x11-utils), readelf (binutils).
 source "$(dirname "$0")/lib.sh"
 
-build_dir=$(cd "${1:?usage: package_test.sh <build-dir>}" && pwd)
+source_dir=$(cd "${1:?usage: package_test.sh <source-dir> <build-dir>}" && pwd)
+build_dir=$(cd "${2:?usage: package_test.sh <source-dir> <build-dir>}" && pwd)
+
+version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+arch=$(dpkg --print-architecture)
+work="$build_dir/deb-package"
+tree="$work/pindoble-$version"
 
 e2e_private_env
-scratch=$e2e_scratch
 
-# --- build the package --------------------------------------------------
-echo "== cpack -G DEB"
-(cd "$build_dir" && cpack -G DEB -B "$scratch/out") >"$scratch/cpack.log" 2>&1 ||
-  e2e_fail "cpack failed"
+# --- a copy of the sources ------------------------------------------------
+# The files git knows of (new ones too, ignored ones not); without git,
+# everything but build folders.
+rm -rf "$work"
+mkdir -p "$tree"
+if git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
+  (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard) |
+    while IFS= read -r -d '' f; do
+      if [ -e "$source_dir/$f" ]; then printf '%s\0' "$f"; fi
+    done | (cd "$source_dir" && xargs -0 cp --parents -t "$tree")
+else
+  tar -C "$source_dir" --exclude-vcs --exclude='./build*' --exclude='./obj-*' \
+    --exclude="./${build_dir#"$source_dir"/}" -cf - . | tar -C "$tree" -xf -
+fi
+[ -x "$tree/debian/rules" ] || e2e_fail "the copy in $tree has no executable debian/rules"
 
-arch=$(dpkg --print-architecture)
-shopt -s nullglob
-debs=("$scratch"/out/*.deb)
-shopt -u nullglob
-[ ${#debs[@]} -eq 1 ] || e2e_fail "expected one .deb, found: ${debs[*]:-none}"
-deb=${debs[0]}
-[ "$(basename "$deb")" = "pindoble_1.0.0.0_${arch}.deb" ] ||
-  e2e_fail "unexpected package file name $(basename "$deb")"
+# show_log <file>: the end of a log, for a failure.
+show_log() { e2e_log "--- $1"; tail -n 40 "$1" >&2; }
 
-# --- control fields ----------------------------------------------------
+# --- the source package -----------------------------------------------------
+echo "== dpkg-source --build"
+(cd "$work" && dpkg-source --build "pindoble-$version") >"$work/source.log" 2>&1 ||
+  { show_log "$work/source.log"; e2e_fail "dpkg-source failed"; }
+dsc="$work/pindoble_$version.dsc"
+[ -f "$dsc" ] || e2e_fail "no $(basename "$dsc")"
+[ "$(grep '^Format:' "$dsc")" = "Format: 3.0 (native)" ] || e2e_fail "$(basename "$dsc") is not 3.0 (native)"
+
+# --- the binary package -------------------------------------------------------
+# Its temporary files stay in the build folder too. The unit tests hand some
+# of theirs to an unprivileged user, who must be able to reach them: the
+# private scratch folder (0700) would not let them.
+echo "== dpkg-buildpackage -us -uc -b"
+mkdir -p "$work/tmp"
+(cd "$tree" && TMPDIR="$work/tmp" DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
+  dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
+  { show_log "$work/build.log"; e2e_fail "dpkg-buildpackage failed"; }
+
+deb="$work/pindoble_${version}_${arch}.deb"
+changes="$work/pindoble_${version}_${arch}.changes"
+[ -f "$deb" ] || e2e_fail "no $(basename "$deb") in $work: $(ls "$work")"
+[ -f "$changes" ] || e2e_fail "no $(basename "$changes") in $work"
+
+# The unit tests ran during the build, and passed.
+grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$work/build.log" ||
+  { show_log "$work/build.log"; e2e_fail "the package build ran no unit tests"; }
+grep -q 'Test project .*/obj-' "$work/build.log" ||
+  e2e_fail "the unit tests did not run in the package's build folder"
+
+# The compiler and the linker saw Debian's hardening flags.
+blhc --bindnow "$work/build.log" >"$work/blhc.log" 2>&1 ||
+  { show_log "$work/blhc.log"; e2e_fail "blhc finds missing hardening flags in the build log"; }
+
+# --- lintian: no error and no warning -------------------------------------------
+echo "== lintian"
+lintian --fail-on error,warning --display-info "$dsc" "$changes" >"$work/lintian.log" 2>&1 ||
+  { show_log "$work/lintian.log"; e2e_fail "lintian reports errors or warnings"; }
+cat "$work/lintian.log"
+
+# --- control fields ------------------------------------------------------------
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = pindoble ] || e2e_fail "Package is '$(field Package)'"
 [ "$(field Version)" = 1.0.0.0 ] || e2e_fail "Version is '$(field Version)'"
 [ "$(field Section)" = editors ] || e2e_fail "Section is '$(field Section)'"
 [ "$(field Architecture)" = "$arch" ] || e2e_fail "Architecture is '$(field Architecture)'"
+[ "$(field Recommends)" = fonts-liberation ] || e2e_fail "Recommends is '$(field Recommends)'"
 
 depends=$(field Depends)
 echo "Depends: $depends"
-for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6; do
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libx11-6 libxft2; do
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || e2e_fail "Depends lacks $lib: $depends"
 done
 
@@ -62,31 +119,42 @@ for clause in "${clauses[@]}"; do
 done
 
 # --- contents -----------------------------------------------------------
-dpkg-deb -c "$deb" | awk '{print $NF}' >"$scratch/contents.txt"
+dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents.txt"
 for path in \
   ./usr/bin/pindoble \
   ./usr/share/applications/pindoble.desktop \
   ./usr/share/icons/hicolor/32x32/apps/pindoble.png \
   ./usr/share/icons/hicolor/scalable/apps/pindoble.svg \
   ./usr/share/metainfo/io.github.pindoble.pindoble.metainfo.xml \
-  ./usr/share/man/man1/pindoble.1.gz; do
-  grep -qxF "$path" "$scratch/contents.txt" || e2e_fail "package lacks $path"
+  ./usr/share/man/man1/pindoble.1.gz \
+  ./usr/share/doc/pindoble/copyright \
+  ./usr/share/doc/pindoble/changelog.gz; do
+  grep -qxF "$path" "$work/contents.txt" || e2e_fail "package lacks $path"
 done
-if grep -vE '^\./(usr/?|usr/(bin|share)(/.*)?)$' "$scratch/contents.txt" >"$scratch/stray.txt"; then
-  e2e_fail "package holds files outside /usr/bin and /usr/share: $(tr '\n' ' ' <"$scratch/stray.txt")"
+if grep -vE '^\./((usr/?|usr/(bin|share)(/.*)?))?$' "$work/contents.txt" >"$work/stray.txt"; then
+  e2e_fail "package holds files outside /usr/bin and /usr/share: $(tr '\n' ' ' <"$work/stray.txt")"
 fi
 
-# --- unpack into a scratch root and start the installed program ----------
-root="$scratch/root"
+# --- unpack into a scratch root -------------------------------------------
+root="$e2e_scratch/root"
 dpkg-deb -x "$deb" "$root"
 APP_BIN="$root/usr/bin/pindoble"
 [ -x "$APP_BIN" ] || e2e_fail "$APP_BIN is not executable"
+cmp -s "$root/usr/share/doc/pindoble/copyright" "$source_dir/debian/copyright" ||
+  e2e_fail "the package's copyright file is not debian/copyright"
 # The packaged program must find its libraries on the system, not in the
 # build tree.
 if readelf -d "$APP_BIN" | grep -Eq 'R(UN)?PATH'; then
   e2e_fail "the packaged program carries a run path: $(readelf -d "$APP_BIN" | grep -E 'R(UN)?PATH')"
 fi
+# PIE, stack protector, fortified functions, full RELRO and BIND_NOW. Not
+# control-flow protection: Debian 12's C start files carry no CET note, so
+# no program linked there is marked with it.
+hardening-check --nocfprotection "$APP_BIN" >"$work/hardening.log" 2>&1 ||
+  { show_log "$work/hardening.log"; e2e_fail "the packaged program is not hardened"; }
+cat "$work/hardening.log"
 
+# --- start the installed program ----------------------------------------------
 e2e_start_x
 echo "== Xvfb on $DISPLAY"
 
@@ -114,4 +182,6 @@ done
 [ -f "$(sheet_file 0)" ] || e2e_fail "the shown sheet was not stored"
 [ -z "$(ls -A "$HOME")" ] || e2e_fail "the program wrote into HOME: $(ls -A "$HOME")"
 
-echo "PASS: package $(basename "$deb") installs, starts, maps its window and closes cleanly"
+# The built tree is large; the packages and logs stay.
+rm -rf "$tree"
+echo "PASS: package $(basename "$deb") builds the Debian way, is lintian clean and hardened, starts, maps its window and closes cleanly"
