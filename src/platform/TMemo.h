@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TControl.h"
 
@@ -23,8 +24,11 @@ class TMemoLines {
  public:
   explicit TMemoLines(TMemo& owner) : owner_(owner) {}
   std::string Text() const;
-  // Throws EMemoCapacity for a text the editor cannot hold.
+  // Throws EMemoCapacity for a text the editor cannot hold. The second form
+  // frees the bytes as soon as the editor has its own copy.
   void SetText(std::string_view bytes);
+  void SetText(std::string&& bytes);
+  void SetText(const char* bytes) { SetText(std::string_view(bytes)); }
   void Clear();
   int Count() const;
 
@@ -40,9 +44,18 @@ class TMemo : public TControl<QPlainTextEdit> {
  protected:
   void FontChanged() override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  friend class TMemoLines;
+  void ShowText(QString text, const std::vector<qsizetype>& continuations);
+  // Whether any block break in the document may be a cut of a long line.
+  bool HasCuts() const { return hasCuts_; }
+  void InsertLines(QTextCursor& cursor, QStringView text);
   void KeepLongBlockLayouts();
+  bool hasCuts_ = false;
   // The long blocks whose shaped glyphs are kept (see KeepLongBlockLayouts).
   QList<QTextBlock> keptLayouts_;
 };

@@ -1,10 +1,13 @@
 // The editor carries a sheet's bytes losslessly: whatever bytes go in with
 // CR LF breaks come back byte for byte through a real QPlainTextEdit, shown.
+#include <QClipboard>
 #include <QImage>
+#include <QTest>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextCursor>
+#include <functional>
 #include <random>
 
 #include "TMemo.h"
@@ -121,29 +124,41 @@ TEST_F(Memo, ClearGivesAnEmptyUnmodifiedText) {
 TEST_F(Memo, LongLinesStayWrappedAndEditableWhereverTheCursorGoes) {
   std::string line;
   for (int i = 0; line.size() < 100000; ++i) line += "word" + std::to_string(i % 97) + ' ';
+  std::vector<std::string> expected;
   std::string text;
-  for (int l = 0; l < 4; ++l) text += (l > 0 ? "\r\n" : "") + line;
+  for (int l = 0; l < 4; ++l) {
+    expected.push_back("L" + std::to_string(l) + ":" + line);
+    text += (l > 0 ? "\r\n" : "") + expected.back();
+  }
   memo.Lines.SetText(text);
   QApplication::processEvents();
   EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
   EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-  std::vector<std::string> expected(4, line);
   // Into the middle of lines 3, 0, 2 and 1, in that order: the view jumps each time.
   for (int l : {3, 0, 2, 1}) {
-    const QTextBlock block = memo.document()->findBlockByNumber(l);
+    const QTextCursor found = memo.document()->find(QString::fromStdString("L" + std::to_string(l) + ":"));
+    ASSERT_FALSE(found.isNull()) << l;
+    const QTextBlock start = memo.document()->findBlock(found.selectionStart());
+    const QTextBlock block = memo.document()->findBlock(start.position() + 50000);
     QTextCursor cursor(block);
-    cursor.setPosition(block.position() + 50000);
+    cursor.setPosition(start.position() + 50000);
     memo.setTextCursor(cursor);
     memo.insertPlainText(QStringLiteral("#"));
     QApplication::processEvents();
     memo.viewport()->repaint();
-    expected[static_cast<std::size_t>(l)].insert(50000, "#");
+    // A long line is held as several blocks; each cut before the cursor is one position.
+    const int cuts = block.blockNumber() - start.blockNumber();
+    expected[static_cast<std::size_t>(l)].insert(static_cast<std::size_t>(50000 - cuts), "#");
     EXPECT_GT(block.layout()->lineCount(), 100) << l;  // wrapped into many lines
   }
   const std::string want = expected[0] + "\r\n" + expected[1] + "\r\n" + expected[2] + "\r\n" + expected[3];
   EXPECT_TRUE(memo.Lines.Text() == want);  // not printed: 400 kB
-  for (QTextBlock b = memo.document()->firstBlock(); b.isValid(); b = b.next())
+  EXPECT_EQ(memo.Lines.Count(), 4);
+  // Blocks laid out once keep their lines, glyphs kept or not.
+  for (QTextBlock b = memo.document()->firstBlock(); b.isValid(); b = b.next()) {
+    if (b.layout()->lineCount() == 0) continue;  // never on screen
     EXPECT_EQ(b.lineCount(), b.layout()->lineCount()) << b.blockNumber();
+  }
   // A repaint after the view moved back to the top draws the first line's start.
   memo.moveCursor(QTextCursor::Start);
   QApplication::processEvents();
@@ -155,6 +170,68 @@ TEST_F(Memo, LongLinesStayWrappedAndEditableWhereverTheCursorGoes) {
     for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 160;
   EXPECT_GT(ink, 100);
   EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+}
+
+// A line of a megabyte is held as pieces the user never meets: it comes back
+// byte for byte and counts as one line, and typed or pasted breaks,
+// Backspace and Delete beside a cut, copy and undo act on the stored text.
+TEST_F(Memo, HugeLineIsHeldInPiecesThatNeverReachTheText) {
+  std::string line;
+  for (int i = 0; line.size() < (1u << 20); ++i) line += "word" + std::to_string(i % 89) + ' ';
+  const std::string bytes = "first\r\n" + line + "\r\nlast";
+  EXPECT_EQ(RoundTrip(bytes), bytes);
+  EXPECT_EQ(memo.Lines.Count(), 3);
+  ASSERT_GT(memo.document()->blockCount(), 100);  // held in pieces
+  // Block 2 starts the line's second piece; with one CR LF and one cut before
+  // it, a position in it is its byte offset. In block 1 the offset is one more
+  // (the CR), in block 3 one less (two cuts).
+  auto pos = [this](int block) { return memo.document()->findBlockByNumber(block).position(); };
+  auto edited = [&](std::size_t at, std::size_t erase, const std::string& insert) {
+    return std::string(bytes).replace(at, erase, insert);
+  };
+  auto putCursor = [this](int from, int to) {
+    QTextCursor c(memo.document());
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    memo.setTextCursor(c);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::function<std::string()> want;
+    int lines;
+  };
+  const Step steps[] = {
+      {"Backspace at a piece's start", [&] { putCursor(pos(2), pos(2)); QTest::keyClick(&memo, Qt::Key_Backspace); },
+       [&] { return edited(static_cast<std::size_t>(pos(2)) - 1, 1, ""); }, 3},
+      {"Delete at a piece's end", [&] { putCursor(pos(3) - 1, pos(3) - 1); QTest::keyClick(&memo, Qt::Key_Delete); },
+       [&] { return edited(static_cast<std::size_t>(pos(3)) - 1, 1, ""); }, 3},
+      {"Enter inside a piece", [&] { putCursor(pos(2) + 3, pos(2) + 3); QTest::keyClick(&memo, Qt::Key_Return); },
+       [&] { return edited(static_cast<std::size_t>(pos(2)) + 3, 0, "\r\n"); }, 4},
+      {"paste of two lines over a cut", [&] {
+         putCursor(pos(2) - 2, pos(2) + 2);
+         QApplication::clipboard()->setText(QStringLiteral("x\ny"));
+         memo.paste(); },
+       [&] { return edited(static_cast<std::size_t>(pos(2)) - 1, 3, "x\r\ny"); }, 4},
+      {"undo of Backspace", [&] {
+         putCursor(pos(2), pos(2));
+         QTest::keyClick(&memo, Qt::Key_Backspace);
+         memo.undo(); },
+       [&] { return bytes; }, 3},
+  };
+  for (const Step& step : steps) {
+    memo.Lines.SetText(bytes);
+    QApplication::processEvents();
+    const std::string want = step.want();  // positions as loaded
+    step.act();
+    EXPECT_TRUE(memo.Lines.Text() == want) << step.name;  // not printed: 1 MiB
+    EXPECT_EQ(memo.Lines.Count(), step.lines) << step.name;
+  }
+  // Copy across a cut gives the text without it.
+  memo.Lines.SetText(bytes);
+  putCursor(pos(2) - 3, pos(2) + 3);
+  memo.copy();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), bytes.substr(static_cast<std::size_t>(pos(2)) - 2, 5));
 }
 
 // The whole way: a sheet file with every byte value is shown and stored back
