@@ -202,6 +202,14 @@ int main(int argc, char** argv) {
     const KeyCode x = XKeysymToKeycode(d, XK_x);
     Shot before = {0, 0, NULL};
     int got = 0;
+    /* A click in the middle of the window puts the cursor into the text. */
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, frame, &a)) {
+      XTestFakeMotionEvent(d, -1, a.x + a.width / 2, a.y + a.height / 2, 0);
+      XTestFakeButtonEvent(d, 1, True, 0);
+      XTestFakeButtonEvent(d, 1, False, 0);
+      XFlush(d);
+    }
     for (int i = 0; i < keys; i++) {
       sleep_ms(300);
       if (grab(d, frame, &before) < 0) break;
