@@ -10,7 +10,8 @@
 #
 #   bench/big_sheet_bench.sh <pindoble-binary> [runs, default 3] [cases]
 # cases: any of lines10 line5 mib10 big200 (default all); PEERS=0 skips
-# Mousepad, PEER200=1 runs it on the 200 MB sheet too.
+# Mousepad, PEER200=1 runs it on the 200 MB sheet too; BEFORE=<binary> adds
+# an older pindoble, labelled "before", to the same turns.
 # Needs: gcc, libx11-dev, libxtst-dev, Xvfb, openbox, wmctrl, mousepad.
 set -euo pipefail
 
@@ -20,6 +21,7 @@ cases=${3:-"lines10 line5 mib10 big200"}
 peers=${PEERS:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 [ -x "$app" ] || { echo "not an executable: $app" >&2; exit 2; }
+before=${BEFORE:+$(realpath "$BEFORE")}
 if [ "$peers" = 1 ] && ! command -v mousepad >/dev/null; then
   echo "mousepad is missing (apt-get install mousepad), or set PEERS=0" >&2
   exit 2
@@ -93,8 +95,8 @@ wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; exit 1; }
 
 keys_for() { case "$1" in line5 | mib10) echo 10 ;; *) echo 0 ;; esac; }
 
-run_pindoble() { # <case>
-  local file="$scratch/files/$1.txt" keys line verdict=""
+run_pindoble() { # <case> [label binary]
+  local file="$scratch/files/$1.txt" label=${2:-pindoble} bin=${3:-$app} keys line verdict=""
   keys=$(keys_for "$1")
   rm -rf "$XDG_STATE_HOME/pindoble" "$XDG_CONFIG_HOME/pindoble"
   mkdir -p "$XDG_STATE_HOME/pindoble" "$XDG_CONFIG_HOME/pindoble"
@@ -102,19 +104,19 @@ run_pindoble() { # <case>
   cp "$file" "$XDG_STATE_HOME/pindoble/0.pnb"
   printf '[pindoble]\r\nkeep=1\r\ntabcount=1\r\ntabnum=0\r\nwidth=700\r\nheight=500\r\nleft=0\r\ntop=0\r\n' \
     >"$XDG_CONFIG_HOME/pindoble/control.ini"
-  line=$("$scratch/draw_timer" -k "$keys" "$app")
+  line=$("$scratch/draw_timer" -k "$keys" "$bin")
   if [ "$keys" = 0 ]; then
     if cmp -s "$file" "$XDG_STATE_HOME/pindoble/0.pnb"; then verdict=" stored=same"; else verdict=" stored=DIFFERENT"; fi
   fi
-  echo "$1 pindoble $line$verdict" >>"$scratch/results"
-  echo "  $1 pindoble $line$verdict"
+  echo "$1 $label $line$verdict" >>"$scratch/results"
+  echo "  $1 $label $line$verdict"
 }
 
 run_mousepad() { # <case>
   local keys line
   keys=$(keys_for "$1")
   cp "$scratch/files/$1.txt" "$scratch/tmp/$1.txt"
-  line=$("$scratch/draw_timer" -k "$keys" mousepad "$scratch/tmp/$1.txt")
+  line=$("$scratch/draw_timer" -k "$keys" mousepad "$scratch/tmp/$1.txt" 2>>"$scratch/mousepad.log")
   echo "$1 mousepad $line" >>"$scratch/results"
   echo "  $1 mousepad $line"
 }
@@ -125,13 +127,17 @@ for c in $cases; do
   [ "$c" = big200 ] && [ "${PEER200:-0}" != 1 ] && with_peer=0
   echo "$c ($(stat -c %s "$scratch/files/$c.txt") bytes), $runs runs each, taking turns:"
   for i in $(seq "$runs"); do
-    if [ $((i % 2)) -eq 1 ] || [ "$with_peer" = 0 ]; then
-      run_pindoble "$c"
-      [ "$with_peer" = 1 ] && run_mousepad "$c"
-    else
-      run_mousepad "$c"
-      run_pindoble "$c"
-    fi
+    # Each program in turn, the order turning with every run.
+    turn=(pindoble)
+    [ -n "$before" ] && turn+=(before)
+    [ "$with_peer" = 1 ] && turn+=(mousepad)
+    for k in $(seq 0 $((${#turn[@]} - 1))); do
+      case "${turn[$(((k + i) % ${#turn[@]}))]}" in
+        pindoble) run_pindoble "$c" ;;
+        before) run_pindoble "$c" before "$before" ;;
+        mousepad) run_mousepad "$c" ;;
+      esac
+    done
   done
 done
 
@@ -159,7 +165,7 @@ echo "Big sheets ($runs runs each, $(nproc) cores, Xvfb 1024x768x24 with openbox
 echo "min/median/max; drawn = fork until the text is on the screen, memory 1 s after that:"
 printf '%-8s %-9s %-18s %-18s %-18s %-16s %s\n' case program "drawn ms" "VmRSS MiB" "VmHWM MiB" "key ms" stored
 for c in $cases; do
-  for p in pindoble mousepad; do
+  for p in pindoble before mousepad; do
     grep -q "^$c $p " "$scratch/results" || continue
     stored=$(awk -v c="$c" -v p="$p" '$1 == c && $2 == p { for (i = 3; i <= NF; i++) if ($i ~ /^stored=/) print substr($i, 8) }' \
       "$scratch/results" | sort | uniq -c | awk '{ printf "%s%s x%s", sep, $2, $1; sep = ", " }')
