@@ -104,7 +104,7 @@ run_pindoble() { # <case> [label binary]
   cp "$file" "$XDG_STATE_HOME/pindoble/0.pnb"
   printf '[pindoble]\r\nkeep=1\r\ntabcount=1\r\ntabnum=0\r\nwidth=700\r\nheight=500\r\nleft=0\r\ntop=0\r\n' \
     >"$XDG_CONFIG_HOME/pindoble/control.ini"
-  line=$("$scratch/draw_timer" -k "$keys" "$bin")
+  line=$("$scratch/draw_timer" -k "$keys" "$bin") || line="failed"
   if [ "$keys" = 0 ]; then
     if cmp -s "$file" "$XDG_STATE_HOME/pindoble/0.pnb"; then verdict=" stored=same"; else verdict=" stored=DIFFERENT"; fi
   fi
@@ -116,7 +116,7 @@ run_mousepad() { # <case>
   local keys line
   keys=$(keys_for "$1")
   cp "$scratch/files/$1.txt" "$scratch/tmp/$1.txt"
-  line=$("$scratch/draw_timer" -k "$keys" mousepad "$scratch/tmp/$1.txt" 2>>"$scratch/mousepad.log")
+  line=$("$scratch/draw_timer" -k "$keys" mousepad "$scratch/tmp/$1.txt" 2>>"$scratch/mousepad.log") || line="failed"
   echo "$1 mousepad $line" >>"$scratch/results"
   echo "  $1 mousepad $line"
 }

@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
       fprintf(stderr, "draw_timer: the program ended before its window was mapped\n");
       return 1;
     }
-    if (now_ms() - t0 > 120000) {
-      fprintf(stderr, "draw_timer: no window within 120 s\n");
+    if (now_ms() - t0 > 300000) {
+      fprintf(stderr, "draw_timer: no window within 300 s\n");
       kill(pid, SIGKILL);
       return 1;
     }
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   Shot shot = {0, 0, NULL};
   double settled_since = now_ms();
   long last = -2;
-  while (n < kMaxSamples && now_ms() - t0 < 120000) {
+  while (n < kMaxSamples && now_ms() - t0 < 300000) {
     long ink = grab(d, frame, &shot);
     const double t = now_ms();
     if (ink >= 0) {
