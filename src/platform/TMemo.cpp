@@ -4,10 +4,12 @@
 #include <malloc.h>
 #endif
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -20,6 +22,8 @@ namespace {
 constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
 // A block this long wraps into dozens of lines.
 constexpr int kLongBlock = 4 * 1024;
+// A text this long leaves buffers worth handing back after its load.
+constexpr qsizetype kTrimAfterLength = 1024 * 1024;
 
 // Qt lays out, shapes and after every keystroke lays out again a whole block
 // at once: for a line of megabytes that is seconds. So a line longer than
@@ -49,6 +53,17 @@ void KeepLargeBuffersForReuse() {
     return true;
   }();
   (void)once;
+#endif
+}
+
+// Before the window is first shown nothing is there to reuse the buffers the
+// load freed (the file's bytes, the text as one string: three times the
+// file): they go back to the system rather than stay in the heap.
+void ReturnFreedMemoryAtStart(qsizetype textLength) {
+#ifdef __GLIBC__
+  if (textLength >= kTrimAfterLength) malloc_trim(0);
+#else
+  (void)textLength;
 #endif
 }
 
@@ -120,8 +135,29 @@ void TMemo::FontChanged() {
   setPalette(pal);
 }
 
+// Qt keeps the resize events of a hidden widget until it is shown, and a
+// change of the editor's width then makes a QTextLayout for every block of
+// the text (some 300 bytes each: 36 MiB for a sheet of 125,000 lines), where
+// a text put in at its final width is laid out only as far as it is drawn.
+// So a text that comes before the first show gets the sizes of the window,
+// its controls and the editor delivered first, from the window down.
+void TMemo::SettleSizeBeforeText() {
+  if (isVisible()) return;
+  QList<QWidget*> chain;
+  for (QWidget* w = viewport(); w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) chain.prepend(w);
+  for (QWidget* w : std::as_const(chain)) {
+    if (!w->testAttribute(Qt::WA_PendingResizeEvent)) continue;
+    w->setAttribute(Qt::WA_PendingResizeEvent, false);
+    QResizeEvent resize(w->size(), QSize());
+    QCoreApplication::sendEvent(w, &resize);
+  }
+}
+
 // Shows a text made by MemoTextFromBytes and marks its cuts.
 void TMemo::ShowText(QString text, const std::vector<qsizetype>& continuations) {
+  const bool beforeFirstShow = !isVisible();
+  SettleSizeBeforeText();
+  const qsizetype length = text.size();
   setPlainText(text);
   text = QString();  // the document holds its own copy
   hasCuts_ = !continuations.empty();
@@ -140,6 +176,7 @@ void TMemo::ShowText(QString text, const std::vector<qsizetype>& continuations) 
     doc->setUndoRedoEnabled(true);
   }
   doc->setModified(false);
+  if (beforeFirstShow) ReturnFreedMemoryAtStart(length);
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {

@@ -54,6 +54,7 @@ class TMemo : public TControl<QPlainTextEdit> {
   // Whether any block break in the document may be a cut of a long line.
   bool HasCuts() const { return hasCuts_; }
   void InsertLines(QTextCursor& cursor, QStringView text);
+  void SettleSizeBeforeText();
   void KeepLongBlockLayouts();
   bool hasCuts_ = false;
   // The long blocks whose shaped glyphs are kept (see KeepLongBlockLayouts).

@@ -1,6 +1,7 @@
 // The editor carries a sheet's bytes losslessly: whatever bytes go in with
 // CR LF breaks come back byte for byte through a real QPlainTextEdit, shown.
 #include <QClipboard>
+#include <QResizeEvent>
 #include <QImage>
 #include <QTest>
 #include <QScrollBar>
@@ -250,6 +251,59 @@ TEST_F(MemoSheet, EveryByteValueSurvivesAShowAndStoreOfItsSheet) {
   EXPECT_EQ(MemoText(), bytes);
   ASSERT_TRUE(Close());
   EXPECT_EQ(ReadBytes(Sheet(0)), bytes);
+}
+
+// Counts the changes of a viewport's width that come while the editor holds
+// more than one line: each makes Qt build a layout for every line.
+class WidthChangesWithText : public QObject {
+ public:
+  explicit WidthChangesWithText(TMemo& memo) : memo_(memo) { memo.viewport()->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Resize) return false;
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->oldSize().width() != resize->size().width() && memo_.document()->blockCount() > 1) ++count;
+    return false;
+  }
+
+ private:
+  TMemo& memo_;
+};
+
+TEST_F(MemoSheet, SheetShownAtStartIsNotLaidOutAgainForTheWindowsSize) {
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += "line " + std::to_string(i) + " of a sheet\r\n";
+  Settings("tabcount=1\r\ntabnum=0\r\nwidth=500\r\nheight=300\r\n");
+  WriteBytes(Sheet(0), bytes);
+  Start();
+  WidthChangesWithText changes(*form->Memo1);
+  const int viewportWidth = form->Memo1->viewport()->width();
+  Show();
+  EXPECT_EQ(changes.count, 0);
+  EXPECT_EQ(form->Memo1->viewport()->width(), viewportWidth);
+  EXPECT_GT(viewportWidth, 400);  // the width from the settings, not a default
+  EXPECT_EQ(MemoText(), bytes);
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(ReadBytes(Sheet(0)), bytes);
+}
+
+// A text given to an editor that was never shown is put in at the width the
+// editor's window gives it, also outside the main window.
+TEST(MemoBeforeShow, TextGivenBeforeTheFirstShowKeepsItsWidthWhenShown) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* memo = new TMemo(&window);
+  memo->setGeometry(10, 10, 380, 280);
+  WidthChangesWithText changes(*memo);
+  std::string bytes;
+  for (int i = 0; i < 500; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  memo->Lines.SetText(bytes);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(changes.count, 0);
+  EXPECT_EQ(memo->Lines.Text(), bytes);
 }
 
 }  // namespace
