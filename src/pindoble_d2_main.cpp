@@ -280,7 +280,7 @@ void TForm1::AutosaveDue() {
 void TForm1::AutosaveShownSheet() {
   QTextDocument* document = Memo1->document();
   if (!document->isModified()) return;
-  QueueSheetStore(SheetPath(CurrentSheet), [text = document->toRawText()] { return MemoBytesFromText(text); });
+  QueueSheetStore(SheetPath(CurrentSheet), Memo1->Lines.Snapshot());
   document->setModified(false);
   ShownSheetUnread = false;
 }

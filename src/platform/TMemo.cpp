@@ -5,9 +5,13 @@
 #endif
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -19,8 +23,21 @@
 namespace {
 // QString holds at most 2^31 - 1 UTF-16 units; leave room for the escapes.
 constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
-// A block (one line of the text) this long wraps into hundreds of lines.
-constexpr int kLongBlock = 16 * 1024;
+// A block this long wraps into dozens of lines.
+constexpr int kLongBlock = 4 * 1024;
+// A text this long leaves buffers worth handing back after its load.
+constexpr qsizetype kTrimAfterLength = 1024 * 1024;
+
+// Qt lays out, shapes and after every keystroke lays out again a whole block
+// at once: for a line of megabytes that is seconds. So a line longer than
+// this is held as several blocks, cut where it would wrap anyway, each block
+// after a cut marked in its block format. The mark belongs to the break
+// before the block: it goes when that break is deleted, and undo brings both
+// back. Breaks the user types or pastes are made without it.
+constexpr qsizetype kPieceLength = 8 * 1024;
+constexpr int kCutProperty = QTextFormat::UserProperty + 0x100;
+
+bool IsCut(const QTextBlock& block) { return block.blockFormat().boolProperty(kCutProperty); }
 
 bool IsLong(const QTextBlock& block) { return block.isValid() && block.length() >= kLongBlock; }
 
@@ -39,6 +56,17 @@ void KeepLargeBuffersForReuse() {
     return true;
   }();
   (void)once;
+#endif
+}
+
+// Before the window is first shown nothing is there to reuse the buffers the
+// load freed (the file's bytes, the text as one string: three times the
+// file): they go back to the system rather than stay in the heap.
+void ReturnFreedMemoryAtStart(qsizetype textLength) {
+#ifdef __GLIBC__
+  if (textLength >= kTrimAfterLength) malloc_trim(0);
+#else
+  (void)textLength;
 #endif
 }
 
@@ -124,17 +152,190 @@ void TMemo::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) ApplyTextColor();
 }
 
-std::string TMemoLines::Text() const { return MemoBytesFromText(owner_.document()->toRawText()); }
+// Qt keeps the resize events of a hidden widget until it is shown, and a
+// change of the editor's width then makes a QTextLayout for every block of
+// the text (some 300 bytes each: 36 MiB for a sheet of 125,000 lines), where
+// a text put in at its final width is laid out only as far as it is drawn.
+// So a text that comes before the first show gets the sizes of the window,
+// its controls and the editor delivered first, from the window down.
+void TMemo::SettleSizeBeforeText() {
+  if (isVisible()) return;
+  QList<QWidget*> chain;
+  for (QWidget* w = viewport(); w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) chain.prepend(w);
+  for (QWidget* w : std::as_const(chain)) {
+    if (!w->testAttribute(Qt::WA_PendingResizeEvent)) continue;
+    w->setAttribute(Qt::WA_PendingResizeEvent, false);
+    QResizeEvent resize(w->size(), QSize());
+    QCoreApplication::sendEvent(w, &resize);
+  }
+}
+
+// Shows a text made by MemoTextFromBytes and marks its cuts.
+void TMemo::ShowText(QString text, const std::vector<qsizetype>& continuations) {
+  const bool beforeFirstShow = !isVisible();
+  SettleSizeBeforeText();
+  const qsizetype length = text.size();
+  setPlainText(text);
+  text = QString();  // the document holds its own copy
+  hasCuts_ = !continuations.empty();
+  QTextDocument* doc = document();
+  if (hasCuts_) {
+    doc->setUndoRedoEnabled(false);  // part of the load, nothing to undo
+    QTextBlockFormat cut;
+    cut.setProperty(kCutProperty, true);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (qsizetype n : continuations) {
+      cursor.setPosition(doc->findBlockByNumber(static_cast<int>(n)).position());
+      cursor.setBlockFormat(cut);
+    }
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+  }
+  doc->setModified(false);
+  if (beforeFirstShow) ReturnFreedMemoryAtStart(length);
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+  // Qt gives a typed break the block format of the block it splits, which
+  // may be a cut mark: this break is the user's own.
+  if (hasCuts_ && !isReadOnly() && event->matches(QKeySequence::InsertParagraphSeparator)) {
+    QTextCursor cursor = textCursor();
+    cursor.insertBlock(QTextBlockFormat(), cursor.charFormat());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return;
+  }
+  // A cut is no character of the text: Backspace and Delete next to one take
+  // the character beyond it, as they would at a wrap.
+  const bool back = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+  const bool forward = event->matches(QKeySequence::Delete);
+  if (hasCuts_ && !isReadOnly() && (back || forward)) {
+    QTextCursor cursor = textCursor();
+    const QTextBlock next = cursor.block().next();
+    if (!cursor.hasSelection() && (back ? cursor.atBlockStart() && IsCut(cursor.block())
+                                        : cursor.atBlockEnd() && next.isValid() && IsCut(next))) {
+      cursor.beginEditBlock();
+      for (int i = 0; i < 2; ++i) back ? cursor.deletePreviousChar() : cursor.deleteChar();
+      cursor.endEditBlock();
+      setTextCursor(cursor);
+      ensureCursorVisible();
+      event->accept();
+      return;
+    }
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+// Inserts text with its breaks as breaks of the user's own (see keyPressEvent).
+void TMemo::InsertLines(QTextCursor& cursor, QStringView text) {
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c != u'\n' && c != u'\r' && c != 0x2029 && c != 0xFDD0 && c != 0xFDD1) continue;
+    cursor.insertText(text.sliced(from, i - from).toString());
+    cursor.insertBlock(QTextBlockFormat(), cursor.charFormat());
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    from = i + 1;
+  }
+  cursor.insertText(text.sliced(from).toString());
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source) {
+  if (!hasCuts_ || isReadOnly() || source == nullptr || !source->hasText()) {
+    QPlainTextEdit::insertFromMimeData(source);
+    return;
+  }
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  InsertLines(cursor, source->text());
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+// The selection as Qt copies it (breaks as "\n", no-break spaces as spaces),
+// without the cuts.
+QMimeData* TMemo::createMimeDataFromSelection() const {
+  const QTextCursor cursor = textCursor();
+  if (!hasCuts_ || !cursor.hasSelection()) return QPlainTextEdit::createMimeDataFromSelection();
+  const int start = cursor.selectionStart();
+  const int end = cursor.selectionEnd();
+  const QString selected = cursor.selectedText();
+  QString text;
+  text.reserve(selected.size());
+  qsizetype from = 0;
+  for (QTextBlock b = document()->findBlock(start).next(); b.isValid() && b.position() <= end; b = b.next()) {
+    if (!IsCut(b)) continue;
+    const qsizetype at = b.position() - 1 - start;
+    text += QStringView(selected).sliced(from, at - from);
+    from = at + 1;
+  }
+  text += QStringView(selected).sliced(from);
+  for (QChar& c : text) {
+    const char16_t u = c.unicode();
+    if (u == 0x2029 || u == 0x2028 || u == 0xFDD0 || u == 0xFDD1) c = u'\n';
+    else if (u == 0xA0) c = u' ';
+  }
+  auto* data = new QMimeData;
+  data->setText(text);
+  return data;
+}
+
+namespace {
+// The editor's raw text as file bytes, leaving out the block breaks that only
+// cut a long line into pieces.
+std::string BytesWithoutCuts(const QString& raw, const std::vector<qsizetype>& cuts) {
+  if (cuts.empty()) return MemoBytesFromText(raw);
+  std::string bytes;
+  qsizetype from = 0;
+  for (qsizetype cut : cuts) {
+    AppendMemoBytes(QStringView(raw).sliced(from, cut - from), bytes);
+    from = cut + 1;
+  }
+  AppendMemoBytes(QStringView(raw).sliced(from), bytes);
+  return bytes;
+}
+}  // namespace
+
+std::string TMemoLines::Text() const { return Snapshot()(); }
+
+std::function<std::string()> TMemoLines::Snapshot() const {
+  const QTextDocument* doc = owner_.document();
+  std::vector<qsizetype> cuts;
+  if (owner_.HasCuts())
+    for (QTextBlock b = doc->firstBlock().next(); b.isValid(); b = b.next())
+      if (IsCut(b)) cuts.push_back(b.position() - 1);
+  return [raw = doc->toRawText(), cuts = std::move(cuts)] { return BytesWithoutCuts(raw, cuts); };
+}
 
 void TMemoLines::SetText(std::string_view bytes) {
   if (bytes.size() > kMaxBytes) throw EMemoCapacity();
-  owner_.setPlainText(MemoTextFromBytes(bytes));
-  owner_.document()->setModified(false);
+  std::vector<qsizetype> continuations;
+  QString text = MemoTextFromBytes(bytes, kPieceLength, continuations);
+  owner_.ShowText(std::move(text), continuations);
+}
+
+void TMemoLines::SetText(std::string&& bytes) {
+  if (bytes.size() > kMaxBytes) throw EMemoCapacity();
+  std::vector<qsizetype> continuations;
+  QString text = MemoTextFromBytes(bytes, kPieceLength, continuations);
+  std::string().swap(bytes);
+  owner_.ShowText(std::move(text), continuations);
 }
 
 void TMemoLines::Clear() {
   owner_.clear();
+  owner_.hasCuts_ = false;
   owner_.document()->setModified(false);
 }
 
-int TMemoLines::Count() const { return owner_.document()->blockCount(); }
+int TMemoLines::Count() const {
+  const QTextDocument* doc = owner_.document();
+  if (!owner_.HasCuts()) return doc->blockCount();
+  int lines = 1;
+  for (QTextBlock b = doc->firstBlock().next(); b.isValid(); b = b.next()) lines += !IsCut(b);
+  return lines;
+}

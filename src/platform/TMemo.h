@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TControl.h"
 
@@ -23,8 +25,14 @@ class TMemoLines {
  public:
   explicit TMemoLines(TMemo& owner) : owner_(owner) {}
   std::string Text() const;
-  // Throws EMemoCapacity for a text the editor cannot hold.
+  // The text as it is now, turned into bytes only when called: the copy is
+  // cheap, the encoding can run on another thread.
+  std::function<std::string()> Snapshot() const;
+  // Throws EMemoCapacity for a text the editor cannot hold. The second form
+  // frees the bytes as soon as the editor has its own copy.
   void SetText(std::string_view bytes);
+  void SetText(std::string&& bytes);
+  void SetText(const char* bytes) { SetText(std::string_view(bytes)); }
   void Clear();
   int Count() const;
 
@@ -41,6 +49,9 @@ class TMemo : public TControl<QPlainTextEdit> {
   void FontChanged() override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   // Draws the text in the font's colour, or in the theme's text colour where
@@ -48,7 +59,14 @@ class TMemo : public TControl<QPlainTextEdit> {
   // dark theme). The font keeps its colour either way.
   void ApplyTextColor();
   bool applyingColor_ = false;
+  friend class TMemoLines;
+  void ShowText(QString text, const std::vector<qsizetype>& continuations);
+  // Whether any block break in the document may be a cut of a long line.
+  bool HasCuts() const { return hasCuts_; }
+  void InsertLines(QTextCursor& cursor, QStringView text);
+  void SettleSizeBeforeText();
   void KeepLongBlockLayouts();
+  bool hasCuts_ = false;
   // The long blocks whose shaped glyphs are kept (see KeepLongBlockLayouts).
   QList<QTextBlock> keptLayouts_;
 };

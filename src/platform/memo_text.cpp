@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -61,17 +62,38 @@ int DecodeUtf8(const unsigned char* p, const unsigned char* end, char32_t& c) {
   return n;
 }
 
-}  // namespace
-
-QString MemoTextFromBytes(std::string_view bytes) {
-  // Never longer in UTF-16 units than in bytes, except escapes (2 units for 1 byte).
-  QString text(static_cast<qsizetype>(bytes.size()) * 2, Qt::Uninitialized);
+QString TextFromBytes(std::string_view bytes, qsizetype pieceLength, std::vector<qsizetype>* continuations) {
+  // Never longer in UTF-16 units than in bytes, except escapes (2 units for 1
+  // byte) and the cuts of long lines (1 unit each).
+  // A piece holds at least 7/8 of pieceLength units, and a byte gives at most 2.
+  const qsizetype cuts =
+      pieceLength > 0 ? static_cast<qsizetype>(bytes.size()) * 2 / (pieceLength - pieceLength / 8) + 1 : 0;
+  QString text(static_cast<qsizetype>(bytes.size()) * 2 + cuts, Qt::Uninitialized);
   char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
   char16_t* out = begin;
+  char16_t* lineStart = out;  // where the current piece of a line starts
+  qsizetype blocks = 0;       // breaks and cuts written so far
+  const qsizetype limit = pieceLength > 0 ? pieceLength : std::numeric_limits<qsizetype>::max();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
   while (p < end) {
-    while (end - p >= 8) {
+    if (out - lineStart >= limit && *p != '\n' && !(*p == '\r' && p + 1 < end && p[1] == '\n')) {
+      // Between two whole characters here, and not at a break. A space in
+      // the last eighth makes the cut fall where the line would wrap anyway.
+      char16_t* cut = out;
+      for (char16_t* s = out - 1; s > lineStart && s >= out - limit / 8; --s) {
+        if (*s == u' ') {
+          cut = s + 1;
+          break;
+        }
+      }
+      std::memmove(cut + 1, cut, static_cast<std::size_t>(out - cut) * sizeof(char16_t));
+      *cut = u'\n';
+      ++out;
+      lineStart = cut + 1;
+      continuations->push_back(++blocks);
+    }
+    while (end - p >= 8 && out - lineStart < limit) {
       std::uint64_t x;
       std::memcpy(&x, p, 8);
       if (!PrintableAscii8(x)) break;
@@ -81,7 +103,7 @@ QString MemoTextFromBytes(std::string_view bytes) {
     }
     if (p == end) break;
     const unsigned char b = *p;
-    if (b >= 0x20 || b == '\t' || b == '\n') {
+    if (b >= 0x20 || b == '\t') {
       if (b < 0x80) {
         *out++ = b;
         ++p;
@@ -103,9 +125,11 @@ QString MemoTextFromBytes(std::string_view bytes) {
       ++p;
       continue;
     }
-    if (b == '\r' && p + 1 < end && p[1] == '\n') {
+    if (b == '\n' || (b == '\r' && p + 1 < end && p[1] == '\n')) {
       *out++ = u'\n';
-      p += 2;
+      lineStart = out;
+      ++blocks;
+      p += b == '\n' ? 1 : 2;
       continue;
     }
     if (b == '\r' || b == 0) {
@@ -119,13 +143,29 @@ QString MemoTextFromBytes(std::string_view bytes) {
   return text;
 }
 
-std::string MemoBytesFromText(const QString& text) {
+}  // namespace
+
+QString MemoTextFromBytes(std::string_view bytes) { return TextFromBytes(bytes, 0, nullptr); }
+
+QString MemoTextFromBytes(std::string_view bytes, qsizetype pieceLength, std::vector<qsizetype>& continuations) {
+  continuations.clear();
+  return TextFromBytes(bytes, pieceLength, &continuations);
+}
+
+std::string MemoBytesFromText(QStringView text) {
+  std::string bytes;
+  AppendMemoBytes(text, bytes);
+  return bytes;
+}
+
+void AppendMemoBytes(QStringView text, std::string& bytes) {
   // Written through a pointer into a buffer sized for ASCII text with a break
   // every 16 characters or more; anything longer makes it grow.
   const std::size_t units = static_cast<std::size_t>(text.size());
-  std::string bytes(units + units / 16 + 64, '\0');
+  const std::size_t start = bytes.size();
+  bytes.resize(start + units + units / 16 + 64);
   char* base = bytes.data();
-  char* o = base;
+  char* o = base + start;
   char* oend = base + bytes.size();
   // Room for at least `need` more bytes.
   auto reserve = [&](std::size_t need) {
@@ -189,5 +229,4 @@ std::string MemoBytesFromText(const QString& text) {
     }
   }
   bytes.resize(static_cast<std::size_t>(o - base));
-  return bytes;
 }

@@ -5,9 +5,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <string>
 #include <string_view>
+#include <vector>
 
 QString MemoTextFromBytes(std::string_view bytes);
+
+// The same, with every line longer than `pieceLength` UTF-16 units cut into
+// pieces of about that length, after a space where one lies in the piece's
+// last eighth. Each cut is a "\n" like a break; `continuations` receives the
+// number of every piece that goes on the line before it (its block number
+// once the text is in the document). The caller leaves those cuts out again.
+QString MemoTextFromBytes(std::string_view bytes, qsizetype pieceLength,
+                          std::vector<qsizetype>& continuations);
+
 // Accepts both "\n" and the document's block separator U+2029 as a break.
-std::string MemoBytesFromText(const QString& text);
+std::string MemoBytesFromText(QStringView text);
+// The same, appended to `bytes`.
+void AppendMemoBytes(QStringView text, std::string& bytes);

@@ -300,3 +300,22 @@ TEST_F(Autosave, StoresNothingWhereNothingWasTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line far longer than any sentence is held in pieces; the pieces' breaks
+// are the editor's own and must never reach the file.
+TEST_F(Autosave, HugeLineIsStoredWithoutThePiecesBreaks) {
+  std::string line;
+  for (int i = 0; line.size() < 200000; ++i) line += "word" + std::to_string(i) + " ";
+  Settings("tabcount=1\r\ntabnum=0\r\n");
+  WriteBytes(Sheet(0), line + "\r\nend");
+  Start();
+  Show();
+  ASSERT_GT(form->Memo1->document()->blockCount(), 2);  // held in pieces
+  Type(QStringLiteral("!"));
+  WaitForAutosave();
+  EXPECT_EQ(ReadBytes(Sheet(0)), line + "\r\nend!");
+}
+
+}  // namespace

@@ -1,10 +1,14 @@
 // The editor carries a sheet's bytes losslessly: whatever bytes go in with
 // CR LF breaks come back byte for byte through a real QPlainTextEdit, shown.
+#include <QClipboard>
+#include <QResizeEvent>
 #include <QImage>
+#include <QTest>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextCursor>
+#include <functional>
 #include <random>
 
 #include "TMemo.h"
@@ -122,29 +126,42 @@ TEST_F(Memo, ClearGivesAnEmptyUnmodifiedText) {
 TEST_F(Memo, LongLinesStayWrappedAndEditableWhereverTheCursorGoes) {
   std::string line;
   for (int i = 0; line.size() < 100000; ++i) line += "word" + std::to_string(i % 97) + ' ';
+  std::vector<std::string> expected;
   std::string text;
-  for (int l = 0; l < 4; ++l) text += (l > 0 ? "\r\n" : "") + line;
+  for (int l = 0; l < 4; ++l) {
+    expected.push_back("L" + std::to_string(l) + ":" + line);
+    text += (l > 0 ? "\r\n" : "") + expected.back();
+  }
   memo.Lines.SetText(text);
   QApplication::processEvents();
   EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
   EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-  std::vector<std::string> expected(4, line);
   // Into the middle of lines 3, 0, 2 and 1, in that order: the view jumps each time.
   for (int l : {3, 0, 2, 1}) {
-    const QTextBlock block = memo.document()->findBlockByNumber(l);
+    const QTextCursor found = memo.document()->find(QString::fromStdString("L" + std::to_string(l) + ":"));
+    ASSERT_FALSE(found.isNull()) << l;
+    const QTextBlock start = memo.document()->findBlock(found.selectionStart());
+    const QTextBlock block = memo.document()->findBlock(start.position() + 50000);
     QTextCursor cursor(block);
-    cursor.setPosition(block.position() + 50000);
+    cursor.setPosition(start.position() + 50000);
     memo.setTextCursor(cursor);
     memo.insertPlainText(QStringLiteral("#"));
     QApplication::processEvents();
     memo.viewport()->repaint();
-    expected[static_cast<std::size_t>(l)].insert(50000, 1, '#');  // a char: insert("#") trips GCC 12's -Wrestrict
+    // A long line is held as several blocks; each cut before the cursor is one position.
+    const int cuts = block.blockNumber() - start.blockNumber();
+    // A char, not "#": insert("#") trips GCC 12's -Wrestrict.
+    expected[static_cast<std::size_t>(l)].insert(static_cast<std::size_t>(50000 - cuts), 1, '#');
     EXPECT_GT(block.layout()->lineCount(), 100) << l;  // wrapped into many lines
   }
   const std::string want = expected[0] + "\r\n" + expected[1] + "\r\n" + expected[2] + "\r\n" + expected[3];
   EXPECT_TRUE(memo.Lines.Text() == want);  // not printed: 400 kB
-  for (QTextBlock b = memo.document()->firstBlock(); b.isValid(); b = b.next())
+  EXPECT_EQ(memo.Lines.Count(), 4);
+  // Blocks laid out once keep their lines, glyphs kept or not.
+  for (QTextBlock b = memo.document()->firstBlock(); b.isValid(); b = b.next()) {
+    if (b.layout()->lineCount() == 0) continue;  // never on screen
     EXPECT_EQ(b.lineCount(), b.layout()->lineCount()) << b.blockNumber();
+  }
   // A repaint after the view moved back to the top draws the first line's start.
   memo.moveCursor(QTextCursor::Start);
   QApplication::processEvents();
@@ -156,6 +173,68 @@ TEST_F(Memo, LongLinesStayWrappedAndEditableWhereverTheCursorGoes) {
     for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 160;
   EXPECT_GT(ink, 100);
   EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+}
+
+// A line of a megabyte is held as pieces the user never meets: it comes back
+// byte for byte and counts as one line, and typed or pasted breaks,
+// Backspace and Delete beside a cut, copy and undo act on the stored text.
+TEST_F(Memo, HugeLineIsHeldInPiecesThatNeverReachTheText) {
+  std::string line;
+  for (int i = 0; line.size() < (1u << 20); ++i) line += "word" + std::to_string(i % 89) + ' ';
+  const std::string bytes = "first\r\n" + line + "\r\nlast";
+  EXPECT_EQ(RoundTrip(bytes), bytes);
+  EXPECT_EQ(memo.Lines.Count(), 3);
+  ASSERT_GT(memo.document()->blockCount(), 100);  // held in pieces
+  // Block 2 starts the line's second piece; with one CR LF and one cut before
+  // it, a position in it is its byte offset. In block 1 the offset is one more
+  // (the CR), in block 3 one less (two cuts).
+  auto pos = [this](int block) { return memo.document()->findBlockByNumber(block).position(); };
+  auto edited = [&](std::size_t at, std::size_t erase, const std::string& insert) {
+    return std::string(bytes).replace(at, erase, insert);
+  };
+  auto putCursor = [this](int from, int to) {
+    QTextCursor c(memo.document());
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    memo.setTextCursor(c);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::function<std::string()> want;
+    int lines;
+  };
+  const Step steps[] = {
+      {"Backspace at a piece's start", [&] { putCursor(pos(2), pos(2)); QTest::keyClick(&memo, Qt::Key_Backspace); },
+       [&] { return edited(static_cast<std::size_t>(pos(2)) - 1, 1, ""); }, 3},
+      {"Delete at a piece's end", [&] { putCursor(pos(3) - 1, pos(3) - 1); QTest::keyClick(&memo, Qt::Key_Delete); },
+       [&] { return edited(static_cast<std::size_t>(pos(3)) - 1, 1, ""); }, 3},
+      {"Enter inside a piece", [&] { putCursor(pos(2) + 3, pos(2) + 3); QTest::keyClick(&memo, Qt::Key_Return); },
+       [&] { return edited(static_cast<std::size_t>(pos(2)) + 3, 0, "\r\n"); }, 4},
+      {"paste of two lines over a cut", [&] {
+         putCursor(pos(2) - 2, pos(2) + 2);
+         QApplication::clipboard()->setText(QStringLiteral("x\ny"));
+         memo.paste(); },
+       [&] { return edited(static_cast<std::size_t>(pos(2)) - 1, 3, "x\r\ny"); }, 4},
+      {"undo of Backspace", [&] {
+         putCursor(pos(2), pos(2));
+         QTest::keyClick(&memo, Qt::Key_Backspace);
+         memo.undo(); },
+       [&] { return bytes; }, 3},
+  };
+  for (const Step& step : steps) {
+    memo.Lines.SetText(bytes);
+    QApplication::processEvents();
+    const std::string want = step.want();  // positions as loaded
+    step.act();
+    EXPECT_TRUE(memo.Lines.Text() == want) << step.name;  // not printed: 1 MiB
+    EXPECT_EQ(memo.Lines.Count(), step.lines) << step.name;
+  }
+  // Copy across a cut gives the text without it.
+  memo.Lines.SetText(bytes);
+  putCursor(pos(2) - 3, pos(2) + 3);
+  memo.copy();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), bytes.substr(static_cast<std::size_t>(pos(2)) - 2, 5));
 }
 
 // The whole way: a sheet file with every byte value is shown and stored back
@@ -174,6 +253,59 @@ TEST_F(MemoSheet, EveryByteValueSurvivesAShowAndStoreOfItsSheet) {
   EXPECT_EQ(MemoText(), bytes);
   ASSERT_TRUE(Close());
   EXPECT_EQ(ReadBytes(Sheet(0)), bytes);
+}
+
+// Counts the changes of a viewport's width that come while the editor holds
+// more than one line: each makes Qt build a layout for every line.
+class WidthChangesWithText : public QObject {
+ public:
+  explicit WidthChangesWithText(TMemo& memo) : memo_(memo) { memo.viewport()->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Resize) return false;
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->oldSize().width() != resize->size().width() && memo_.document()->blockCount() > 1) ++count;
+    return false;
+  }
+
+ private:
+  TMemo& memo_;
+};
+
+TEST_F(MemoSheet, SheetShownAtStartIsNotLaidOutAgainForTheWindowsSize) {
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += "line " + std::to_string(i) + " of a sheet\r\n";
+  Settings("tabcount=1\r\ntabnum=0\r\nwidth=500\r\nheight=300\r\n");
+  WriteBytes(Sheet(0), bytes);
+  Start();
+  WidthChangesWithText changes(*form->Memo1);
+  const int viewportWidth = form->Memo1->viewport()->width();
+  Show();
+  EXPECT_EQ(changes.count, 0);
+  EXPECT_EQ(form->Memo1->viewport()->width(), viewportWidth);
+  EXPECT_GT(viewportWidth, 400);  // the width from the settings, not a default
+  EXPECT_EQ(MemoText(), bytes);
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(ReadBytes(Sheet(0)), bytes);
+}
+
+// A text given to an editor that was never shown is put in at the width the
+// editor's window gives it, also outside the main window.
+TEST(MemoBeforeShow, TextGivenBeforeTheFirstShowKeepsItsWidthWhenShown) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* memo = new TMemo(&window);
+  memo->setGeometry(10, 10, 380, 280);
+  WidthChangesWithText changes(*memo);
+  std::string bytes;
+  for (int i = 0; i < 500; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  memo->Lines.SetText(bytes);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(changes.count, 0);
+  EXPECT_EQ(memo->Lines.Text(), bytes);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <random>
 
 #include "memo_text.h"
@@ -40,6 +41,76 @@ TEST(MemoText, RandomBytesRoundTrip) {
     }
     ASSERT_EQ(MemoBytesFromText(MemoTextFromBytes(normal)), normal) << round;
   }
+}
+
+// Joins the pieces of a cut text back into lines, as the editor does.
+QString WithoutCuts(const QString& text, const std::vector<qsizetype>& continuations) {
+  QString joined;
+  qsizetype block = 0;
+  std::size_t next = 0;
+  for (QChar c : text) {
+    if (c == u'\n') {
+      ++block;
+      if (next < continuations.size() && continuations[next] == block) {
+        ++next;
+        continue;
+      }
+    }
+    joined += c;
+  }
+  return joined;
+}
+
+std::string Words(std::size_t bytes, unsigned seed) {
+  std::string text;
+  while (text.size() < bytes) {
+    seed = seed * 1103515245u + 12345u;
+    text.append(1 + (seed >> 16) % 9, static_cast<char>('a' + (seed >> 8) % 26));
+    text += ' ';
+  }
+  text.resize(bytes);
+  return text;
+}
+
+TEST(MemoText, LongLinesAreCutIntoPiecesThatJoinBackByteForByte) {
+  constexpr qsizetype kPiece = 64;
+  std::string mixed;
+  for (int i = 0; mixed.size() < 1000; ++i) mixed += i % 3 == 0 ? "\xC3\xA9" : i % 3 == 1 ? "\xF0\x9F\x98\x80" : "\xFF";
+  const std::pair<const char*, std::string> cases[] = {
+      {"short lines only", "one\r\ntwo\r\n"},
+      {"words", Words(1000, 1)},
+      {"no space at all", std::string(1000, 'x')},
+      {"a space too far back", std::string(10, 'x') + ' ' + std::string(990, 'y')},
+      {"pairs, emoji and stray bytes", mixed},
+      {"zero bytes and lone CRs", std::string(300, '\0') + std::string(300, '\r') + "end"},
+      {"long, short, long, empty end", Words(500, 2) + "\r\nshort\r\n" + Words(300, 3) + "\r\n"},
+      {"exactly one piece", std::string(kPiece, 'x') + "\r\n" + std::string(kPiece + 1, 'x')},
+  };
+  for (const auto& [name, bytes] : cases) {
+    std::vector<qsizetype> continuations{99};  // cleared by the call
+    const QString text = MemoTextFromBytes(bytes, kPiece, continuations);
+    EXPECT_EQ(MemoBytesFromText(WithoutCuts(text, continuations)), bytes) << name;
+    const QStringList pieces = text.split(u'\n');
+    EXPECT_EQ(pieces.size(), (MemoTextFromBytes(bytes).count(u'\n') + 1) + static_cast<qsizetype>(continuations.size())) << name;
+    for (qsizetype n : continuations) {
+      const QString& before = pieces[n - 1];
+      // Whole characters on each side; at most one character (up to 8 units
+      // for an escaped 4-byte sequence) past the length.
+      EXPECT_LE(before.size(), kPiece + 8) << name;
+      EXPECT_GE(before.size(), kPiece - kPiece / 8) << name;
+      EXPECT_FALSE(before.back().isHighSurrogate()) << name;
+      EXPECT_FALSE(pieces[n].front().isLowSurrogate()) << name;
+      if (before.right(kPiece / 8).contains(u' ')) {
+        EXPECT_EQ(before.back(), u' ') << name;
+      }
+    }
+  }
+  std::vector<qsizetype> none;
+  EXPECT_EQ(MemoTextFromBytes("one\r\ntwo", kPiece, none), QStringLiteral("one\ntwo"));
+  EXPECT_TRUE(none.empty());
+  std::vector<qsizetype> three;
+  MemoTextFromBytes(std::string(100, 'a') + "\r\nb\r\n" + std::string(100, 'c'), kPiece, three);
+  EXPECT_EQ(three, (std::vector<qsizetype>{1, 4}));  // block 1 goes on line 0, block 4 on line 2
 }
 
 }  // namespace
