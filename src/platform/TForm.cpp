@@ -315,9 +315,13 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
 // before it has put the frame in place (openbox then leaves a frameless window
 // at 0,0 in Qt's eyes). Once the window shows, the server's answer is final.
 void TForm::TakePlaceFromServer() {
-  const auto actual = X11ClientPosition(this);
+  auto actual = X11ClientPosition(this);
+  if (!actual) return;
+  // The server counts screen pixels; Qt's places are scaled ones.
+  const qreal ratio = windowHandle() ? windowHandle()->devicePixelRatio() : 1.0;
+  const QPoint place = ratio == 1.0 ? *actual : QPoint(qRound(actual->x() / ratio), qRound(actual->y() / ratio));
   // Setting the place it already has moves nothing on the screen.
-  if (actual && *actual != geometry().topLeft()) setGeometry(QRect(*actual, size()));
+  if (place != geometry().topLeft()) setGeometry(QRect(place, size()));
 }
 
 void TForm::PaintAfterExpose() {
