@@ -27,13 +27,14 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pindoble.png")));
 
   // One copy per notes folder: two copies would overwrite each other's sheets.
-  const QString frontSocket = FrontRequestSocket(QString::fromStdString(NotesFolderLocation()));
   NotesLock lock = NotesLock::Unavailable;
   try {
     lock = LockNotesFolder();
   } catch (const EFileError&) {
     // Another user's folder: the first store says so in the error box.
   }
+  // Named after the folder as it is once the lock has made it.
+  const QString frontSocket = FrontRequestSocket(QString::fromStdString(NotesFolderLocation()));
   if (lock == NotesLock::HeldElsewhere) {
     if (const std::optional<int> status = RunSecondStart(frontSocket)) return *status;
     lock = NotesLock::Held;
