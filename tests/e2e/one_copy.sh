@@ -27,6 +27,10 @@ window_active() { [ "$(active_window)" == "$WID" ]; }
 
 app_start
 replace_text "kept by the first copy"
+# The typed text reaches its file within two seconds; the stamps below must
+# not catch that store.
+wait_for "$E2E_WAIT" "the typed text to be stored" test -s "$SHEETS/0.pnb"
+sleep 0.5
 sheet0=$(sheet_file 0)
 
 # 1. Minimised: the second start brings it back and makes it active.
