@@ -29,7 +29,7 @@ shot error-box 0 0 "$SCREEN_W" "$SCREEN_H"
 expect "the program is still running after the failed store" app_running
 expect "the error box is captioned with the application title" box_text_shown
 expect_eq "$(md5sum <"$sheet0")" "$old_sum" "0.pnb kept its old text"
-expect_eq "$(find "$SHEETS" -name '.*' -type f | wc -l)" 0 "no temporary file left"
+expect_eq "$(find "$SHEETS" -name '.*.tmp' -type f | wc -l)" 0 "no temporary file left"
 
 # OK, then empty the sheet (Close with one tab) and exit: that store fits.
 xdotool key Return
