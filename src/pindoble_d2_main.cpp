@@ -16,7 +16,6 @@
 #include "TScreenCanvas.h"
 #include "bar_layout.h"
 #include "measures.h"
-#include "memo_text.h"
 #include "rescue_file.h"
 #include "setting_values.h"
 #include "sheet_files.h"

@@ -2,23 +2,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "folders.h"
 #include "sheet_files.h"
 
 namespace {
 
 // Names tried per folder within one second before giving the folder up.
 constexpr int kMaxNamesPerSecond = 100;
-
-std::string HomeFolder() {
-  if (const char* home = getenv("HOME"); home != nullptr && home[0] != '\0') return home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
-  return {};
-}
 
 bool WriteWhole(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

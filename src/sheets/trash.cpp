@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,25 +10,13 @@
 
 #include <string>
 
+#include "folders.h"
 #include "sheet_files.h"
 
 namespace {
 
 // Enough for any real trash; past it we give up and delete.
 constexpr int kMaxCandidates = 10000;
-
-std::string DataHome() {
-  const char* xdg = getenv("XDG_DATA_HOME");
-  // Relative values are invalid by the XDG rules and must be ignored.
-  if (xdg != nullptr && xdg[0] == '/') return xdg;
-  std::string home;
-  if (const char* env = getenv("HOME"); env != nullptr && env[0] != '\0') {
-    home = env;
-  } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    home = pw->pw_dir;
-  }
-  return home + "/.local/share";
-}
 
 // The device of the folder, or of its nearest existing ancestor: where a
 // trash made there would live.
@@ -46,17 +33,6 @@ bool DeviceOf(std::string folder, dev_t& dev) {
     if (slash == std::string::npos) return false;
     folder.resize(slash == 0 ? 1 : slash);
   }
-}
-
-// mkdir -p, 0700 for each folder we make; existing ones stay as they are.
-bool MakePrivateFolders(const std::string& dir) {
-  for (std::size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1)) {
-    const std::string prefix = dir.substr(0, slash);
-    if (mkdir(prefix.c_str(), 0700) == 0) chmod(prefix.c_str(), 0700);
-  }
-  if (mkdir(dir.c_str(), 0700) == 0) chmod(dir.c_str(), 0700);
-  struct stat st {};
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A trash that was just given an entry should keep it through a power cut.
@@ -110,7 +86,7 @@ TrashResult Delete(const std::string& path) {
 }  // namespace
 
 std::string TrashFolder() {
-  std::string dir = DataHome();
+  std::string dir = XdgFolder("XDG_DATA_HOME", ".local/share");
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (dir != "/") dir += '/';
   return dir + "Trash/";
@@ -163,7 +139,7 @@ TrashResult MoveToTrash(const std::string& path) {
   if (!DeviceOf(trash, trashDevice) || trashDevice != st.st_dev) return Delete(path);
   const std::string files = trash + "files/";
   const std::string info = trash + "info/";
-  if (!MakePrivateFolders(trash + "files") || !MakePrivateFolders(trash + "info")) return Delete(path);
+  if (MakePrivateFolders(trash + "files") != 0 || MakePrivateFolders(trash + "info") != 0) return Delete(path);
 
   const std::string full = Absolute(path);
   const std::size_t slash = full.rfind('/');
