@@ -1,7 +1,5 @@
 #include "TIniFile.h"
 
-#include <utility>
-
 #include "folders.h"
 #include "profile.h"
 
@@ -16,8 +14,7 @@ void RefuseForeignFolder(const std::string& folder) {
 
 std::string SettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "pindoble/"; }
 
-TIniFile::TIniFile(std::string fileName)
-    : fileName_(std::move(fileName)), path_(SettingsFolder() + fileName_) {}
+TIniFile::TIniFile(std::string_view fileName) : fileName_(fileName), path_(SettingsFolder() + fileName_) {}
 
 std::string TIniFile::ReadSettingText(std::string_view section, std::string_view key,
                                       std::string_view def) const {
@@ -53,6 +50,10 @@ std::int32_t TIniFile::ReadInteger(Key key) const { return ReadInteger(key, KeyI
 
 std::int32_t TIniFile::ReadInteger(Key key, std::int32_t def) const {
   return ReadSettingInteger(kSection, KeyInfo(key).name, def);
+}
+
+std::optional<std::int32_t> TIniFile::ReadIntegerIfSet(Key key) const {
+  return ParseSettingInteger(ReadSettingText(kSection, KeyInfo(key).name, ""));
 }
 
 void TIniFile::WriteText(Key key, std::string_view value) {

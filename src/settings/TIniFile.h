@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,8 @@ class TIniFile {
  public:
   // "control.ini" lives in $XDG_CONFIG_HOME/pindoble/ (default
   // ~/.config/pindoble/); messages still name the file as given.
-  explicit TIniFile(std::string fileName);
+  explicit TIniFile(std::string_view fileName);
 
-  const std::string& FileName() const { return fileName_; }
   const std::string& Path() const { return path_; }
 
   std::string ReadSettingText(std::string_view section, std::string_view key,
@@ -29,11 +29,14 @@ class TIniFile {
   std::string ReadText(Key key) const;
   std::int32_t ReadInteger(Key key) const;
   std::int32_t ReadInteger(Key key, std::int32_t def) const;
+  // For a default that costs something to work out: none when the key is
+  // missing or unreadable.
+  std::optional<std::int32_t> ReadIntegerIfSet(Key key) const;
   void WriteText(Key key, std::string_view value);
   void WriteInteger(Key key, std::int32_t value);
 
  private:
-  std::string fileName_;
+  std::string fileName_;  // as given, for messages
   std::string path_;
 };
 

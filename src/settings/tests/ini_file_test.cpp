@@ -60,8 +60,7 @@ TEST(SettingsFolder, WithoutHomeUsesTheAccountsHome) {
 }
 
 TEST_F(IniFileTest, CreateBindsTheNameAndTouchesNoFile) {
-  const TIniFile ini{std::string(kSettingsFileName)};
-  EXPECT_EQ(ini.FileName(), "control.ini");
+  const TIniFile ini(kSettingsFileName);
   EXPECT_EQ(ini.Path(), Ini().string());
   EXPECT_FALSE(std::filesystem::exists(config_ / "pindoble"));
 }
@@ -104,6 +103,23 @@ TEST_F(IniFileTest, IntegersReadByTheRuleElseTheDefault) {
     WriteBytes(Ini(), "[Pindoble]\r\n" + row.line + "\r\n");
     EXPECT_EQ(ini.ReadInteger(row.key), row.expected);
     EXPECT_EQ(ini.ReadSettingInteger("PINDOBLE", KeyInfo(row.key).name, row.expected), row.expected);
+  }
+}
+
+// Where a default is worked out only when needed (the centred place), a
+// missing key and an unreadable value alike give none.
+TEST_F(IniFileTest, IntegerIfSetIsNoneWhenMissingOrUnreadable) {
+  const TIniFile ini(kSettingsFileName);
+  EXPECT_EQ(ini.ReadIntegerIfSet(Key::left), std::nullopt);  // no file
+  const std::vector<std::pair<std::string, std::optional<std::int32_t>>> rows = {
+      {"left=-15", -15}, {"left= 0x10", 16}, {"left=0", 0}, {"LEFT=7", 7},
+      {"left=", std::nullopt}, {"left=1 2", std::nullopt}, {"top=3", std::nullopt},
+  };
+  std::filesystem::create_directories(Ini().parent_path());
+  for (const auto& [line, expected] : rows) {
+    SCOPED_TRACE(line);
+    WriteBytes(Ini(), "[pindoble]\r\n" + line + "\r\n");
+    EXPECT_EQ(ini.ReadIntegerIfSet(Key::left), expected);
   }
 }
 
