@@ -82,19 +82,12 @@ void TFont::SetColor(std::int32_t color) {
   Changed();
 }
 
-void TFont::SetCharset(int charset) {
-  if (charset == charset_) return;
-  charset_ = charset;
-  Changed();
-}
-
 void TFont::Assign(const TFont& other) {
   if (&other == this) return;
   name_ = other.name_;
   height_ = other.height_;
   style_ = other.style_;
   color_ = other.color_;
-  charset_ = other.charset_;
   Changed();
 }
 

@@ -1,5 +1,5 @@
-// Stands for the component library's font: face, pixel height, style, colour
-// and character set, with the point size worked out from the screen's ppi.
+// Stands for the component library's font: face, pixel height, style and
+// colour, with the point size worked out from the screen's ppi.
 #pragma once
 
 #include <QColor>
@@ -10,8 +10,6 @@
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
-
-inline constexpr int DEFAULT_CHARSET = 1;
 
 class TFont {
  public:
@@ -28,10 +26,8 @@ class TFont {
   void SetStyle(TFontStyles style);
   std::int32_t Color() const { return color_; }
   void SetColor(std::int32_t color);
-  int Charset() const { return charset_; }
-  void SetCharset(int charset);
 
-  // Copies face, height, style, colour and character set.
+  // Copies face, height, style and colour.
   void Assign(const TFont& other);
 
   // What Qt draws: sizes of 0 and below and huge ones are clamped here only.
@@ -48,7 +44,6 @@ class TFont {
   std::int32_t height_ = -11;
   TFontStyles style_ = 0;
   std::int32_t color_ = static_cast<std::int32_t>(0xFF000008);  // clWindowText
-  int charset_ = DEFAULT_CHARSET;
 };
 
 // The styles a font picked in a dialog stands for: bold for any weight above

@@ -331,11 +331,3 @@ void TMemoLines::Clear() {
   owner_.hasCuts_ = false;
   owner_.document()->setModified(false);
 }
-
-int TMemoLines::Count() const {
-  const QTextDocument* doc = owner_.document();
-  if (!owner_.HasCuts()) return doc->blockCount();
-  int lines = 1;
-  for (QTextBlock b = doc->firstBlock().next(); b.isValid(); b = b.next()) lines += !IsCut(b);
-  return lines;
-}

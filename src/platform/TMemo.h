@@ -34,7 +34,6 @@ class TMemoLines {
   void SetText(std::string&& bytes);
   void SetText(const char* bytes) { SetText(std::string_view(bytes)); }
   void Clear();
-  int Count() const;
 
  private:
   TMemo& owner_;

@@ -42,7 +42,6 @@ class TTabControl : public QWidget {
   void SetTabHeight(int height);
   int TabWidth() const { return tabWidth_; }
   void SetTabWidth(int width);
-  bool MultiLine() const { return true; }
 
   // Raised only when the user selects another tab (mouse, or arrow keys while
   // the strip has the focus), after the selection has changed. A click hands

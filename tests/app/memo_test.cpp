@@ -45,7 +45,6 @@ TEST_F(Memo, Latin1ByteAndBreakComeBackByteForByte) {
   const std::string bytes("\x41\xE9\x42\x0D\x0A", 5);
   EXPECT_EQ(RoundTrip(bytes), bytes);
   EXPECT_EQ(memo.document()->blockCount(), 2);  // "A?B" and an empty last line
-  EXPECT_EQ(memo.Lines.Count(), 2);
   EXPECT_EQ(memo.document()->firstBlock().text().size(), 4);  // A, one private character, B (a pair)
 }
 
@@ -116,7 +115,6 @@ TEST_F(Memo, ClearGivesAnEmptyUnmodifiedText) {
   memo.Lines.SetText("x\r\ny");
   memo.Lines.Clear();
   EXPECT_EQ(memo.Lines.Text(), "");
-  EXPECT_EQ(memo.Lines.Count(), 1);
   EXPECT_FALSE(memo.document()->isModified());
 }
 
@@ -156,7 +154,6 @@ TEST_F(Memo, LongLinesStayWrappedAndEditableWhereverTheCursorGoes) {
   }
   const std::string want = expected[0] + "\r\n" + expected[1] + "\r\n" + expected[2] + "\r\n" + expected[3];
   EXPECT_TRUE(memo.Lines.Text() == want);  // not printed: 400 kB
-  EXPECT_EQ(memo.Lines.Count(), 4);
   // Blocks laid out once keep their lines, glyphs kept or not.
   for (QTextBlock b = memo.document()->firstBlock(); b.isValid(); b = b.next()) {
     if (b.layout()->lineCount() == 0) continue;  // never on screen
@@ -183,7 +180,6 @@ TEST_F(Memo, HugeLineIsHeldInPiecesThatNeverReachTheText) {
   for (int i = 0; line.size() < (1u << 20); ++i) line += "word" + std::to_string(i % 89) + ' ';
   const std::string bytes = "first\r\n" + line + "\r\nlast";
   EXPECT_EQ(RoundTrip(bytes), bytes);
-  EXPECT_EQ(memo.Lines.Count(), 3);
   ASSERT_GT(memo.document()->blockCount(), 100);  // held in pieces
   // Block 2 starts the line's second piece; with one CR LF and one cut before
   // it, a position in it is its byte offset. In block 1 the offset is one more
@@ -202,25 +198,24 @@ TEST_F(Memo, HugeLineIsHeldInPiecesThatNeverReachTheText) {
     const char* name;
     std::function<void()> act;
     std::function<std::string()> want;
-    int lines;
   };
   const Step steps[] = {
       {"Backspace at a piece's start", [&] { putCursor(pos(2), pos(2)); QTest::keyClick(&memo, Qt::Key_Backspace); },
-       [&] { return edited(static_cast<std::size_t>(pos(2)) - 1, 1, ""); }, 3},
+       [&] { return edited(static_cast<std::size_t>(pos(2)) - 1, 1, ""); }},
       {"Delete at a piece's end", [&] { putCursor(pos(3) - 1, pos(3) - 1); QTest::keyClick(&memo, Qt::Key_Delete); },
-       [&] { return edited(static_cast<std::size_t>(pos(3)) - 1, 1, ""); }, 3},
+       [&] { return edited(static_cast<std::size_t>(pos(3)) - 1, 1, ""); }},
       {"Enter inside a piece", [&] { putCursor(pos(2) + 3, pos(2) + 3); QTest::keyClick(&memo, Qt::Key_Return); },
-       [&] { return edited(static_cast<std::size_t>(pos(2)) + 3, 0, "\r\n"); }, 4},
+       [&] { return edited(static_cast<std::size_t>(pos(2)) + 3, 0, "\r\n"); }},
       {"paste of two lines over a cut", [&] {
          putCursor(pos(2) - 2, pos(2) + 2);
          QApplication::clipboard()->setText(QStringLiteral("x\ny"));
          memo.paste(); },
-       [&] { return edited(static_cast<std::size_t>(pos(2)) - 1, 3, "x\r\ny"); }, 4},
+       [&] { return edited(static_cast<std::size_t>(pos(2)) - 1, 3, "x\r\ny"); }},
       {"undo of Backspace", [&] {
          putCursor(pos(2), pos(2));
          QTest::keyClick(&memo, Qt::Key_Backspace);
          memo.undo(); },
-       [&] { return bytes; }, 3},
+       [&] { return bytes; }},
   };
   for (const Step& step : steps) {
     memo.Lines.SetText(bytes);
@@ -228,7 +223,6 @@ TEST_F(Memo, HugeLineIsHeldInPiecesThatNeverReachTheText) {
     const std::string want = step.want();  // positions as loaded
     step.act();
     EXPECT_TRUE(memo.Lines.Text() == want) << step.name;  // not printed: 1 MiB
-    EXPECT_EQ(memo.Lines.Count(), step.lines) << step.name;
   }
   // Copy across a cut gives the text without it.
   memo.Lines.SetText(bytes);
