@@ -89,7 +89,12 @@ namespace {
 
 constexpr std::string_view kWord = "Darozorod";
 
-bool SwitchIsOn(const TPanel* sw) { return sw->BevelOuter() != bvRaised; }
+// A switch shows its state by bevel and caption style together: lowered and
+// italic when on, raised and regular when off.
+void ShowSwitch(TPanel* sw, bool on) {
+  sw->SetBevelOuter(on ? bvLowered : bvRaised);
+  sw->Font.SetStyle(on ? TFontStyles{fsItalic} : 0u);
+}
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
 
@@ -318,15 +323,22 @@ void TForm1::GuardHelpText() {
   Memo1->document()->setModified(false);
 }
 
+// The one place the shown sheet changes: its tab is selected (none for a
+// number outside the tabs) and the editor's text belongs to it from here on.
+void TForm1::SelectSheet(std::int32_t number) {
+  TabControl1->SetTabIndex(number);
+  CurrentSheet = number;
+}
+
 void TForm1::FormCreate(QObject*) {
   ClosingSheet = false;
   ShownSheetUnread = false;
   TabControl1->Tabs.Add(QStringLiteral("0"));
   Font.SetName(QStringLiteral("arial"));
-  CurrentSheet = 0;
+  SelectSheet(0);
   bool sheetLoaded = false;
   try {
-    TIniFile SettingsFile("control.ini");
+    TIniFile SettingsFile(kSettingsFileName);
     TFont& editor = Memo1->Font;
     editor.SetName(QString::fromStdString(SettingsFile.ReadText(Key::fontname)));
     editor.SetSize(SettingsFile.ReadInteger(Key::fontsize));
@@ -334,41 +346,22 @@ void TForm1::FormCreate(QObject*) {
     if (auto style = CodeToStyle(SettingsFile.ReadInteger(Key::fontstyle)))
       editor.SetStyle((style->bold ? TFontStyles{fsBold} : 0u) | (style->italic ? TFontStyles{fsItalic} : 0u));
 
-    if (SettingsFile.ReadInteger(Key::ontop) == 1) {
-      Panel2->SetBevelOuter(bvLowered);
-      Panel2->Font.SetStyle(fsItalic);
-      SetFormStyle(fsStayOnTop);
-    } else {
-      Panel2->SetBevelOuter(bvRaised);
-      Panel2->Font.SetStyle(0);
-      SetFormStyle(fsNormal);
-    }
-    if (SettingsFile.ReadInteger(Key::title) == 1) {
-      Panel3->SetBevelOuter(bvLowered);
-      Panel3->Font.SetStyle(fsItalic);
-      SetBorderStyle(bsSizeable);
-      Panel0->SetBevelOuter(bvNone);
-    } else {
-      Panel3->SetBevelOuter(bvRaised);
-      Panel3->Font.SetStyle(0);
-      SetBorderStyle(bsNone);
-      Panel0->SetBevelOuter(bvRaised);
-    }
-    if (SettingsFile.ReadInteger(Key::keep) == 1) {
-      Panel4->SetBevelOuter(bvLowered);
-      Panel4->Font.SetStyle(fsItalic);
-    } else {
-      Panel4->SetBevelOuter(bvRaised);
-      Panel4->Font.SetStyle(0);
-    }
+    const bool onTop = SettingsFile.ReadInteger(Key::ontop) == 1;
+    ShowSwitch(Panel2, onTop);
+    SetFormStyle(onTop ? fsStayOnTop : fsNormal);
+    const bool title = SettingsFile.ReadInteger(Key::title) == 1;
+    ShowSwitch(Panel3, title);
+    SetBorderStyle(title ? bsSizeable : bsNone);
+    Panel0->SetBevelOuter(title ? bvNone : bvRaised);
+    ShowSwitch(Panel4, SettingsFile.ReadInteger(Key::keep) == 1);
 
     SetClientWidth(SettingsFile.ReadInteger(Key::width));
     SetClientHeight(SettingsFile.ReadInteger(Key::height));
     // The centred default needs the outer size, which only the window manager
     // knows before the window is shown: ask it only when the default is used.
-    const auto left = ParseSettingInteger(SettingsFile.ReadSettingText(kSection, "left", ""));
+    const auto left = SettingsFile.ReadIntegerIfSet(Key::left);
     SetLeft(left ? *left : (Screen::Width() - Width()) / 2);
-    const auto top = ParseSettingInteger(SettingsFile.ReadSettingText(kSection, "top", ""));
+    const auto top = SettingsFile.ReadIntegerIfSet(Key::top);
     SetTop(top ? *top : (Screen::Height() - Height()) / 2);
     // A place on a screen that is gone would hide the window for good.
     KeepReachable();
@@ -378,8 +371,7 @@ void TForm1::FormCreate(QObject*) {
       const std::int32_t n = std::min(SettingsFile.ReadInteger(Key::tabcount), kMaxTabCount);
       while (TabControl1->Tabs.Count() < n) TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
       AddTabsForUncountedSheets(TabControl1);
-      CurrentSheet = SettingsFile.ReadInteger(Key::tabnum);
-      TabControl1->SetTabIndex(CurrentSheet);
+      SelectSheet(SettingsFile.ReadInteger(Key::tabnum));
       if (SheetFileExists(CurrentSheet)) {
         LoadShownSheet();
         sheetLoaded = true;
@@ -407,32 +399,29 @@ void TForm1::FormShow(QObject*) {
 }
 
 void TForm1::FormResize(QObject*) {
-  const int fontSize = Font.Size();
-  const int switchSize = SwitchFontSize(fontSize);
-  for (TPanel* sw : {Panel2, Panel3, Panel4}) sw->Font.SetSize(switchSize);
-
+  // Every text is measured in the window font, whichever control shows it.
   const BarMeasures measures{Canvas.TextHeight(QStringLiteral("Caption")),
                              Canvas.TextWidth(Panel2->Caption() + QLatin1Char(' ')),
                              Canvas.TextWidth(QStringLiteral("Close"))};
-  Panel1->SetHeight(measures.textHeight + 12);
-  const BarLayout bar = ComputeBarLayout(fontSize, Panel1->Width(), measures);
+  const BarLayout bar = ComputeBarLayout(Font.Size(), Panel1->Width(), measures);
 
+  TPanel* const switches[] = {Panel2, Panel3, Panel4};
   TButton* const buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8};
-  for (TButton* b : buttons) b->SetHeight(Panel1->Height() - 8);
-  TabControl1->SetTabHeight(Button1->Height());
-  for (TPanel* sw : {Panel2, Panel3, Panel4}) sw->SetHeight(Button1->Height());
-
-  Panel2->SetWidth(bar.switchWidth);
-  Panel3->SetWidth(Panel2->Width());
-  Panel2->SetLeft(bar.switchLeft[0]);
-  Panel3->SetLeft(bar.switchLeft[1]);
-  Panel4->SetWidth(Panel2->Width());
-  Panel4->SetLeft(bar.switchLeft[2]);
-
-  for (int i = 0; i < 8; ++i) buttons[i]->SetWidth(bar.buttonWidth[i]);
-  for (int i = 0; i < 8; ++i) buttons[i]->SetLeft(bar.buttonLeft[i]);
+  for (TPanel* sw : switches) sw->Font.SetSize(bar.switchFontSize);
+  Panel1->SetHeight(bar.barHeight);
+  for (TButton* b : buttons) b->SetHeight(bar.controlHeight);
+  TabControl1->SetTabHeight(bar.controlHeight);
+  for (int i = 0; i < 3; ++i) {
+    switches[i]->SetHeight(bar.controlHeight);
+    switches[i]->SetWidth(bar.switchWidth);
+    switches[i]->SetLeft(bar.switchLeft[i]);
+  }
   const auto& captions = bar.shortCaptions ? kShortCaptions : kFullCaptions;
-  for (int i = 0; i < 8; ++i) buttons[i]->SetCaption(QString::fromLatin1(captions[i]));
+  for (int i = 0; i < 8; ++i) {
+    buttons[i]->SetWidth(bar.buttonWidth[i]);
+    buttons[i]->SetLeft(bar.buttonLeft[i]);
+    buttons[i]->SetCaption(QString::fromLatin1(captions[i]));
+  }
 
   FormPaint(this);
 }
@@ -492,15 +481,15 @@ void TForm1::FormClose(QObject*) {
   }
   if (Panel4->BevelOuter() == bvRaised) PurgeSheetFiles();
   {
-    TIniFile SettingsFile("control.ini");
+    TIniFile SettingsFile(kSettingsFileName);
     const TFont& editor = Memo1->Font;
     SettingsFile.WriteText(Key::fontname, Utf8(editor.Name()));
     SettingsFile.WriteInteger(Key::fontsize, editor.Size());
     SettingsFile.WriteText(Key::fontcolor, ColorToText(editor.Color()));
     SettingsFile.WriteInteger(Key::fontstyle, StyleToCode(editor.Style() & fsBold, editor.Style() & fsItalic));
-    SettingsFile.WriteInteger(Key::ontop, SwitchIsOn(Panel2) ? 1 : 0);
-    SettingsFile.WriteInteger(Key::title, SwitchIsOn(Panel3) ? 1 : 0);
-    SettingsFile.WriteInteger(Key::keep, SwitchIsOn(Panel4) ? 1 : 0);
+    SettingsFile.WriteInteger(Key::ontop, Panel2->SwitchOn() ? 1 : 0);
+    SettingsFile.WriteInteger(Key::title, Panel3->SwitchOn() ? 1 : 0);
+    SettingsFile.WriteInteger(Key::keep, Panel4->SwitchOn() ? 1 : 0);
     SettingsFile.WriteInteger(Key::width, ClientWidth());
     SettingsFile.WriteInteger(Key::height, ClientHeight());
     SettingsFile.WriteInteger(Key::left, Left());
@@ -528,15 +517,14 @@ void TForm1::Panel0MouseMove(QObject*, int X, int Y) {
 void TForm1::TabControl1Change(QObject*) {
   if (ClosingSheet) return;
   StoreShownSheet();
-  CurrentSheet = TabControl1->TabIndex();
+  SelectSheet(TabControl1->TabIndex());  // the tab the user chose
   LoadShownSheet();
 }
 
 void TForm1::Button1Click(QObject*) {
   StoreShownSheet();
   TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
-  TabControl1->SetTabIndex(TabControl1->Tabs.Count() - 1);
-  CurrentSheet = TabControl1->TabIndex();
+  SelectSheet(TabControl1->Tabs.Count() - 1);
   Memo1->Lines.Clear();
   ShownSheetUnread = false;
   Memo1->setFocus();
@@ -570,26 +558,25 @@ void TForm1::Button2Click(QObject*) {
   if (number >= count - 1) number = count - 2;
   // Select the sheet before loading it: should the load fail, the editor's
   // text is still kept from being stored over that sheet's file.
-  TabControl1->SetTabIndex(number);
-  CurrentSheet = TabControl1->TabIndex();
+  SelectSheet(number);
   LoadShownSheet();
 }
 
 void TForm1::Button3Click(QObject*) {
-  TIniFile SettingsFile("control.ini");
-  OpenDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadSettingText(kSection, "indir", "")));
+  TIniFile SettingsFile(kSettingsFileName);
+  OpenDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadText(Key::indir)));
   if (!OpenDialog1.Execute()) return;
   Button1Click(this);
   Memo1->Lines.SetText(ReadTextFile(Utf8(OpenDialog1.FileName)));
-  SettingsFile.WriteSettingText(kSection, "indir", Utf8(FolderOf(OpenDialog1.FileName)));
+  SettingsFile.WriteText(Key::indir, Utf8(FolderOf(OpenDialog1.FileName)));
 }
 
 void TForm1::Button4Click(QObject*) {
-  TIniFile SettingsFile("control.ini");
-  SaveDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadSettingText(kSection, "outdir", "")));
+  TIniFile SettingsFile(kSettingsFileName);
+  SaveDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadText(Key::outdir)));
   if (!SaveDialog1.Execute()) return;
   WriteTextFile(Utf8(SaveDialog1.FileName), Memo1->Lines.Text());
-  SettingsFile.WriteSettingText(kSection, "outdir", Utf8(FolderOf(SaveDialog1.FileName)));
+  SettingsFile.WriteText(Key::outdir, Utf8(FolderOf(SaveDialog1.FileName)));
 }
 
 void TForm1::Button5Click(QObject* Sender) {
@@ -610,24 +597,20 @@ void TForm1::Button6Click(QObject*) {
 void TForm1::Button8Click(QObject*) { close(); }
 
 void TForm1::Panel2Click(QObject*) {
-  const bool on = Panel2->BevelOuter() == bvRaised;
-  Panel2->SetBevelOuter(on ? bvLowered : bvRaised);
+  const bool on = !Panel2->SwitchOn();
+  ShowSwitch(Panel2, on);
   SetFormStyle(on ? fsStayOnTop : fsNormal);
-  Panel2->Font.SetStyle(on ? TFontStyles{fsItalic} : 0u);
 }
 
 void TForm1::Panel3Click(QObject*) {
-  const bool on = Panel3->BevelOuter() == bvRaised;
-  Panel3->SetBevelOuter(on ? bvLowered : bvRaised);
+  const bool on = !Panel3->SwitchOn();
+  ShowSwitch(Panel3, on);
   SetBorderStyle(on ? bsSizeable : bsNone);
-  Panel3->Font.SetStyle(on ? TFontStyles{fsItalic} : 0u);
   Panel0->SetBevelOuter(on ? bvNone : bvRaised);
   Resize();
 }
 
 void TForm1::Panel4Click(QObject*) {
-  const bool on = Panel4->BevelOuter() == bvRaised;
-  Panel4->SetBevelOuter(on ? bvLowered : bvRaised);
-  Panel4->Font.SetStyle(on ? TFontStyles{fsItalic} : 0u);
+  ShowSwitch(Panel4, !Panel4->SwitchOn());
   Resize();
 }

@@ -21,45 +21,46 @@ class TForm1 : public TForm {
   TForm1();
   ~TForm1() override;
 
-  // Components, in the order the form declares them.
-  TOpenDialog OpenDialog1;
-  TPanel* Panel0;
-  TTabControl* TabControl1;
-  TMemo* Memo1;
-  TPanel* Panel1;
-  TButton* Button1;
-  TButton* Button2;
-  TButton* Button3;
-  TButton* Button4;
-  TButton* Button5;
-  TButton* Button6;
-  TPanel* Panel2;
-  TPanel* Panel3;
-  TSaveDialog SaveDialog1;
-  TButton* Button7;
-  TPanel* Panel4;
-  TFontDialog FontDialog1;
-  TButton* Button8;
+  // Controls, in the order the form declares them, with what each shows.
+  // The bar's buttons shorten their captions to one letter when narrow.
+  TOpenDialog OpenDialog1;   // Load's file dialog
+  TPanel* Panel0;            // fills the window; its raised edge drags it while Title is off
+  TTabControl* TabControl1;  // one tab per sheet: "0", "1", ...
+  TMemo* Memo1;              // the shown sheet's text
+  TPanel* Panel1;            // the button bar
+  TButton* Button1;          // "New"
+  TButton* Button2;          // "Close"
+  TButton* Button3;          // "Load"
+  TButton* Button4;          // "Save"
+  TButton* Button5;          // "-"
+  TButton* Button6;          // "Font"
+  TPanel* Panel2;            // "On top" switch
+  TPanel* Panel3;            // "Title" switch
+  TSaveDialog SaveDialog1;   // Save's file dialog
+  TButton* Button7;          // "+"
+  TPanel* Panel4;            // "Keep" switch
+  TFontDialog FontDialog1;   // Font's dialog
+  TButton* Button8;          // "Exit"
 
-  // Handlers.
-  void FormCreate(QObject* Sender);
+  // Handlers, one per event.
+  void FormCreate(QObject* Sender);  // start: settings and sheets restored
   void FormShow(QObject* Sender);
-  void FormResize(QObject* Sender);
-  void FormPaint(QObject* Sender);
-  void FormClose(QObject* Sender);
+  void FormResize(QObject* Sender);  // the bar's layout pass
+  void FormPaint(QObject* Sender);   // the title bar's lettering
+  void FormClose(QObject* Sender);   // exit: shown sheet and settings stored
   void Panel0MouseDown(QObject* Sender, Qt::MouseButton Button, int X, int Y);
   void Panel0MouseMove(QObject* Sender, int X, int Y);
-  void TabControl1Change(QObject* Sender);
-  void Button1Click(QObject* Sender);
-  void Button2Click(QObject* Sender);
-  void Button3Click(QObject* Sender);
-  void Button4Click(QObject* Sender);
-  void Button5Click(QObject* Sender);
-  void Button6Click(QObject* Sender);
-  void Button8Click(QObject* Sender);
-  void Panel2Click(QObject* Sender);
-  void Panel3Click(QObject* Sender);
-  void Panel4Click(QObject* Sender);
+  void TabControl1Change(QObject* Sender);  // the user selected another sheet
+  void Button1Click(QObject* Sender);       // "New"
+  void Button2Click(QObject* Sender);       // "Close"
+  void Button3Click(QObject* Sender);       // "Load"
+  void Button4Click(QObject* Sender);       // "Save"
+  void Button5Click(QObject* Sender);       // "-" and "+"
+  void Button6Click(QObject* Sender);       // "Font"
+  void Button8Click(QObject* Sender);       // "Exit"
+  void Panel2Click(QObject* Sender);        // "On top"
+  void Panel3Click(QObject* Sender);        // "Title"
+  void Panel4Click(QObject* Sender);        // "Keep"
 
   // Autosave: once the user has changed the shown sheet, its text is stored
   // within two seconds, never while a handler or a modal box runs. Queues the
@@ -70,6 +71,7 @@ class TForm1 : public TForm {
  private:
   void BuildForm();
   void WireEvents();
+  void SelectSheet(std::int32_t number);
   void StoreShownSheet();
   void LoadShownSheet();
   void SheetEdited();
@@ -84,6 +86,9 @@ class TForm1 : public TForm {
 // Unit-level values.
 extern TForm1* Form1;
 extern const QString TitleText;
+// The sheet whose text the editor holds. Set only by SelectSheet, with the
+// selected tab; the two differ only after a switch whose store failed (the
+// tab moved, the text did not) or for a hand-edited tabnum outside the tabs.
 extern std::int32_t CurrentSheet;
 extern bool ClosingSheet;
 extern QPoint DragOrigin;
