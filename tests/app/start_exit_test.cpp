@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <map>
+#include <regex>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "app_test_support.h"
 #include "TScreen.h"
@@ -56,19 +58,85 @@ TEST_F(StartExit, FirstStartShowsHelpAndExitWritesTheFourteenKeys) {
   EXPECT_EQ(ReadBytes(Sheet(0)), kHelpText);  // Keep is on: the sheet stays
 }
 
-TEST_F(StartExit, HelpTextLinesAreExact) {
-  const std::string help = kHelpText;
+// The help text as the program's description gives it, line by line; lines
+// 3 (a credit line) and 45 (an invitation to write for a new version) are
+// ours to word, so only their shape is checked.
+TEST_F(StartExit, HelpTextIsTheDescribedFortyFiveLines) {
+  const std::vector<std::string> described = {
+      "Pindoble",
+      "--------",
+      "",  // 3: checked below
+      "",
+      "",
+      "Pindoble is a small tool to make notes.",
+      "You can keep it somewhere in a corner of your screen while your working and need to jot down some data.",
+      "It is designed specifically for this function so it has no advanced features you'll find in text editors.",
+      "The window can be made small enough to not be in the way and you can save and load your notes to a "
+      "separate textfile.",
+      "",
+      "",
+      "Here is what the buttons do:",
+      "",
+      "On top",
+      "If this button is down, the window wiil stay on top of (most) other windows.",
+      "",
+      "Title",
+      "Release this button down to make the titlebar disappear. This way the window is smaller and can not be "
+      "resized. You can still drag it by the edges.",
+      "",
+      "Keep",
+      "If this button is down Pindoble will remember all your notes and load them on the next session.",
+      "Otherwise all your notes will be lost when the program is closed.",
+      "",
+      "New",
+      "Open a new tab with an empty text sheet. Helps to organize your notes.",
+      "",
+      "Close",
+      "Close a tab if you no longer need it.",
+      "",
+      "Load",
+      "Load text from a file into a new sheet.",
+      "",
+      "Save",
+      "Save the text on one sheet to a textfile. Handy if you want to keep part of your notes, but not all.",
+      "",
+      "+Font & -Font",
+      "Resizes the font. The Font button lets you pick another font.",
+      "",
+      "Exit",
+      "When the program closes all settings are stored. The notes will only be stored if the Keep button is down.",
+      "",
+      "Notes 2016: ",
+      "- After rediscovering this little program I noticed it didn't always save the text in the open tab. That "
+      "is fixed now. :)",
+      "- In case you're wondering: data is stored in $Users>[Current User]>AppData>Local>Temp in plain text "
+      "files with the extension .pnb.",
+      "",  // 45: checked below
+  };
+  // What the editor holds after a first start, split at its CR LF breaks.
+  Start();
+  const std::string help = MemoText();
   std::vector<std::string> lines;
   std::size_t from = 0;
   for (std::size_t at; (at = help.find("\r\n", from)) != std::string::npos; from = at + 2)
     lines.push_back(help.substr(from, at - from));
   lines.push_back(help.substr(from));
-  ASSERT_EQ(lines.size(), 45u);
-  EXPECT_EQ(lines[1], "--------");
-  EXPECT_EQ(lines[41], "Notes 2016: ");
-  EXPECT_EQ(lines[35], "+Font & -Font");
-  EXPECT_EQ(lines[44].rfind("- ", 0), 0u);
-  EXPECT_NE(lines[44].find("@example.org"), std::string::npos);
+
+  ASSERT_EQ(lines.size(), described.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i + 1));
+    EXPECT_EQ(lines[i].find_first_of("\r\n"), std::string::npos);  // no lone CR or LF
+    if (i == 2) {
+      // A year, and who wrote it.
+      EXPECT_TRUE(std::regex_search(lines[i], std::regex("(19|20)[0-9]{2} +[A-Za-z]"))) << lines[i];
+    } else if (i == 44) {
+      EXPECT_EQ(lines[i].rfind("- ", 0), 0u) << lines[i];
+      EXPECT_NE(lines[i].find("e-mail"), std::string::npos) << lines[i];
+      EXPECT_NE(lines[i].find('@'), std::string::npos) << lines[i];
+    } else {
+      EXPECT_EQ(lines[i], described[i]);
+    }
+  }
 }
 
 TEST_F(StartExit, KeepRebuildsTabsAndShowsTheRememberedSheetWithoutWriting) {
@@ -314,15 +382,61 @@ TEST_F(StartExit, ExitButtonRunsTheSameCloseAsTheTitleBar) {
   EXPECT_EQ(Ini("tabcount"), "1");
 }
 
-TEST_F(StartExit, ShowRunsALayoutBeforeTheWindowIsVisible) {
+// Whether the bar, as it stands, is laid out for the window font and the
+// bar's width; empty when it is, else what is off.
+std::string BarLayoutMismatch(TForm1& f) {
+  std::ostringstream off;
+  if (f.Panel1->Height() != f.Canvas.TextHeight("Caption") + 12) off << "bar height " << f.Panel1->Height() << "; ";
+  if (f.TabControl1->TabHeight() != f.Button1->Height()) off << "tab height " << f.TabControl1->TabHeight() << "; ";
+  if (f.Panel2->Width() != f.Canvas.TextWidth("On top ")) off << "switch width " << f.Panel2->Width() << "; ";
+  const int rowEnd = f.Button8->Left() + f.Button8->Width() + 4 + f.Button1->Width() % 2;
+  if (rowEnd != f.Panel1->Width()) off << "button row ends at " << rowEnd << " of " << f.Panel1->Width() << "; ";
+  const bool shortCaptions = f.Button1->Width() < f.Canvas.TextWidth("Close") + 4;
+  if (f.Button2->Caption() != (shortCaptions ? "C" : "Close")) off << "caption " << f.Button2->Caption().toStdString();
+  return off.str();
+}
+
+// Records the bar as it stands each time the window comes on the screen.
+class LayoutAtExpose : public QObject {
+ public:
+  explicit LayoutAtExpose(TForm1& form) : form_(form) { qApp->installEventFilter(this); }
+  ~LayoutAtExpose() override { qApp->removeEventFilter(this); }
+  std::vector<std::string> seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    QWindow* window = form_.windowHandle();
+    if (event->type() == QEvent::Expose && window != nullptr && watched == window && window->isExposed())
+      seen.push_back(BarLayoutMismatch(form_));
+    return false;
+  }
+
+ private:
+  TForm1& form_;
+};
+
+// A show lays the bar out before the window is on the screen, every time it
+// is shown: also when nothing changed size since the last show, so no resize
+// event would lay it out.
+TEST_F(StartExit, EveryShowLaysTheBarOutBeforeTheWindowIsOnTheScreen) {
   TForm1& f = Start();
+  LayoutAtExpose probe(f);
   Show();
-  // The bar is laid out for the window font: full captions at the default width.
-  EXPECT_EQ(f.Button1->Caption(), "New");
-  EXPECT_EQ(f.Button8->Caption(), "Exit");
-  EXPECT_EQ(f.Panel1->Height(), f.Canvas.TextHeight("Caption") + 12);
-  EXPECT_EQ(f.TabControl1->TabHeight(), f.Button1->Height());
-  EXPECT_EQ(f.Button8->Left() + f.Button8->Width() + 4 + (f.Button1->Width() % 2), f.Panel1->Width());
+  ASSERT_FALSE(probe.seen.empty());
+  EXPECT_EQ(probe.seen[0], "");
+  EXPECT_EQ(f.Button1->Caption(), "New");  // full captions at the default width
+  const std::size_t firstShow = probe.seen.size();
+
+  f.hide();
+  QApplication::processEvents();
+  // A bigger window font that no layout pass has followed yet.
+  const int barHeight = f.Panel1->Height();
+  f.Font.SetSize(f.Font.Size() + 6);
+  ASSERT_NE(BarLayoutMismatch(f), "");
+  Show();
+  ASSERT_GT(probe.seen.size(), firstShow);
+  EXPECT_EQ(probe.seen[firstShow], "");
+  EXPECT_GT(f.Panel1->Height(), barHeight);
 }
 
 }  // namespace
