@@ -16,7 +16,7 @@ cmake -S . -B build-asan -G Ninja \
   -DPINDOBLE_FUZZ_SECONDS="${FUZZ_SECONDS:-20}" >/dev/null
 # Only what the runs below need: no program, package or e2e.
 cmake --build build-asan --target files_tests sheets_tests settings_tests gui_unit_tests app_tests \
-  platform_tests fuzz_profile fuzz_text_format fuzz_setting_values fuzz_memo_codec
+  platform_unit_tests platform_tests fuzz_profile fuzz_text_format fuzz_setting_values fuzz_memo_codec
 
 suppressions="$PWD/scripts/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
