@@ -44,8 +44,8 @@ constexpr int kCutProperty = QTextFormat::UserProperty + 0x100;
 // blocks among short lines, joined by line separators, which the editor
 // shows, moves over and deletes as breaks, and which are stored as CR LF.
 // Ordinary notes keep a block per line.
-constexpr qsizetype kGroupAboveLines = 256 * 1024;
-constexpr qsizetype kGroupLength = 2 * 1024;
+constexpr qsizetype kGroupAboveLines = 64 * 1024;
+constexpr qsizetype kGroupLength = 1024;
 
 qsizetype GroupLengthFor(std::string_view bytes) {
   if (bytes.size() <= static_cast<std::size_t>(kGroupAboveLines)) return 0;

@@ -208,6 +208,11 @@ TEST_F(Memo, VeryManyLinesShareBlocksAndStillEditAsLines) {
   while (differ < got.size() && differ < want.size() && got[differ] == want[differ]) ++differ;
   EXPECT_EQ(got.substr(differ, 40), want.substr(differ, 40)) << "at " << differ << " of " << want.size();
   EXPECT_EQ(got.size(), want.size());
+  // Copied lines are lines: breaks as "\n".
+  memo.moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(&memo, Qt::Key_Down, Qt::ShiftModifier);
+  memo.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("line 0!line 1\nx\n"));
 }
 
 // A line of a megabyte is held as pieces the user never meets: it comes back
