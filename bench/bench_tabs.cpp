@@ -374,6 +374,26 @@ void BM_TenMiBLinesEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_TenMiBLinesEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// (e) Typing in the middle of a 10 MB sheet of short lines, each character
+// typed and shown: the line's block is laid out again at every keystroke.
+void BM_Typing10MBLines(benchmark::State& state) {
+  ClearSheets();
+  auto form = StartForm(1);
+  form->Memo1->Lines.SetText(SheetA());
+  ShowNow(*form);
+  QTextCursor cursor = form->Memo1->textCursor();
+  cursor.setPosition(form->Memo1->document()->characterCount() / 2);
+  form->Memo1->setTextCursor(cursor);
+  form->Memo1->ensureCursorVisible();
+  ShowNow(*form);
+  for (auto _ : state) {
+    form->Memo1->insertPlainText(QStringLiteral("x"));
+    ShowNow(*form);
+  }
+  form.reset();
+}
+BENCHMARK(BM_Typing10MBLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+
 // (e) The first look and one edit, measured as the user meets them: the
 // sheet set into the editor and shown, the cursor put in the middle of the
 // line on screen (the view scrolls there) and one character typed. The

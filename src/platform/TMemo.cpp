@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "contrast.h"
 #include "memo_text.h"
@@ -36,6 +37,21 @@ constexpr qsizetype kTrimAfterLength = 1024 * 1024;
 // back. Breaks the user types or pastes are made without it.
 constexpr qsizetype kPieceLength = 8 * 1024;
 constexpr int kCutProperty = QTextFormat::UserProperty + 0x100;
+
+// Qt keeps two tree nodes, a format and a layout handle for every block, and
+// builds them at some 6 us a block: a text of millions of lines would take
+// half a minute to show and a hundred bytes a line. Such a text shares its
+// blocks among short lines, joined by line separators, which the editor
+// shows, moves over and deletes as breaks, and which are stored as CR LF.
+// Ordinary notes keep a block per line.
+constexpr qsizetype kGroupAboveLines = 64 * 1024;
+constexpr qsizetype kGroupLength = 1024;
+
+qsizetype GroupLengthFor(std::string_view bytes) {
+  if (bytes.size() <= static_cast<std::size_t>(kGroupAboveLines)) return 0;
+  const auto lines = std::count(bytes.begin(), bytes.end(), '\n');
+  return lines > kGroupAboveLines ? kGroupLength : 0;
+}
 
 bool IsCut(const QTextBlock& block) { return block.blockFormat().boolProperty(kCutProperty); }
 
@@ -314,14 +330,14 @@ std::function<std::string()> TMemoLines::Snapshot() const {
 void TMemoLines::SetText(std::string_view bytes) {
   if (bytes.size() > kMaxBytes) throw EMemoCapacity();
   std::vector<qsizetype> continuations;
-  QString text = MemoTextFromBytes(bytes, kPieceLength, continuations);
+  QString text = MemoTextFromBytes(bytes, kPieceLength, GroupLengthFor(bytes), continuations);
   owner_.ShowText(std::move(text), continuations);
 }
 
 void TMemoLines::SetText(std::string&& bytes) {
   if (bytes.size() > kMaxBytes) throw EMemoCapacity();
   std::vector<qsizetype> continuations;
-  QString text = MemoTextFromBytes(bytes, kPieceLength, continuations);
+  QString text = MemoTextFromBytes(bytes, kPieceLength, GroupLengthFor(bytes), continuations);
   std::string().swap(bytes);
   owner_.ShowText(std::move(text), continuations);
 }

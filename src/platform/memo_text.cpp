@@ -28,9 +28,10 @@ bool HasLineFeed16(std::uint64_t x) {
 }
 
 constexpr char32_t kEscapeBase = 0x10FF00;
+constexpr char16_t kLineSeparator = 0x2028;
 
 bool NeedsEscape(char32_t c) {
-  return c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || (c >= kEscapeBase && c <= kEscapeBase + 0xFF);
+  return c == 0x2029 || c == 0x2028 || c == 0xFDD0 || c == 0xFDD1 || (c >= kEscapeBase && c <= kEscapeBase + 0xFF);
 }
 
 void AppendCodePoint(char16_t*& out, char32_t c) {
@@ -62,7 +63,8 @@ int DecodeUtf8(const unsigned char* p, const unsigned char* end, char32_t& c) {
   return n;
 }
 
-QString TextFromBytes(std::string_view bytes, qsizetype pieceLength, std::vector<qsizetype>* continuations) {
+QString TextFromBytes(std::string_view bytes, qsizetype pieceLength, qsizetype groupLength,
+                      std::vector<qsizetype>* continuations) {
   // Never longer in UTF-16 units than in bytes, except escapes (2 units for 1
   // byte) and the cuts of long lines (1 unit each).
   // A piece holds at least 7/8 of pieceLength units, and a byte gives at most 2.
@@ -72,6 +74,7 @@ QString TextFromBytes(std::string_view bytes, qsizetype pieceLength, std::vector
   char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
   char16_t* out = begin;
   char16_t* lineStart = out;  // where the current piece of a line starts
+  char16_t* blockStart = out;
   qsizetype blocks = 0;       // breaks and cuts written so far
   const qsizetype limit = pieceLength > 0 ? pieceLength : std::numeric_limits<qsizetype>::max();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -90,7 +93,7 @@ QString TextFromBytes(std::string_view bytes, qsizetype pieceLength, std::vector
       std::memmove(cut + 1, cut, static_cast<std::size_t>(out - cut) * sizeof(char16_t));
       *cut = u'\n';
       ++out;
-      lineStart = cut + 1;
+      lineStart = blockStart = cut + 1;
       continuations->push_back(++blocks);
     }
     while (end - p >= 8 && out - lineStart < limit) {
@@ -126,9 +129,14 @@ QString TextFromBytes(std::string_view bytes, qsizetype pieceLength, std::vector
       continue;
     }
     if (b == '\n' || (b == '\r' && p + 1 < end && p[1] == '\n')) {
-      *out++ = u'\n';
+      if (out - blockStart < groupLength) {
+        *out++ = kLineSeparator;
+      } else {
+        *out++ = u'\n';
+        blockStart = out;
+        ++blocks;
+      }
       lineStart = out;
-      ++blocks;
       p += b == '\n' ? 1 : 2;
       continue;
     }
@@ -145,11 +153,12 @@ QString TextFromBytes(std::string_view bytes, qsizetype pieceLength, std::vector
 
 }  // namespace
 
-QString MemoTextFromBytes(std::string_view bytes) { return TextFromBytes(bytes, 0, nullptr); }
+QString MemoTextFromBytes(std::string_view bytes) { return TextFromBytes(bytes, 0, 0, nullptr); }
 
-QString MemoTextFromBytes(std::string_view bytes, qsizetype pieceLength, std::vector<qsizetype>& continuations) {
+QString MemoTextFromBytes(std::string_view bytes, qsizetype pieceLength, qsizetype groupLength,
+                          std::vector<qsizetype>& continuations) {
   continuations.clear();
-  return TextFromBytes(bytes, pieceLength, &continuations);
+  return TextFromBytes(bytes, pieceLength, groupLength, &continuations);
 }
 
 std::string MemoBytesFromText(QStringView text) {
@@ -207,7 +216,7 @@ void AppendMemoBytes(QStringView text, std::string& bytes) {
         *o++ = static_cast<char>(c - kEscapeBase);
         continue;
       }
-    } else if (c == 0x2029) {
+    } else if (c == 0x2029 || c == kLineSeparator) {
       *o++ = '\r';
       *o++ = '\n';
       continue;

@@ -172,6 +172,45 @@ TEST_F(Memo, LongLinesStayWrappedAndEditableWhereverTheCursorGoes) {
   EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
 }
 
+// A text of very many lines lets short lines share blocks; the user still
+// meets lines: arrows, End, Backspace, Enter and Shift+Enter act on lines, and
+// the bytes come back as they went in.
+TEST_F(Memo, VeryManyLinesShareBlocksAndStillEditAsLines) {
+  std::string text;
+  for (int i = 0; i < 300000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  memo.Lines.SetText(text);
+  QApplication::processEvents();
+  EXPECT_LT(memo.document()->blockCount(), 300000 / 10);
+  ASSERT_TRUE(memo.Lines.Text() == text);
+  EXPECT_FALSE(memo.document()->isModified());
+
+  memo.setFocus();
+  memo.moveCursor(QTextCursor::Start);
+  QTest::keyClick(&memo, Qt::Key_End);
+  QTest::keyClick(&memo, Qt::Key_Exclam);  // at the end of the first line, not of its block
+  QTest::keyClick(&memo, Qt::Key_Down);
+  QTest::keyClick(&memo, Qt::Key_Home);
+  QTest::keyClick(&memo, Qt::Key_Backspace);  // joins lines 0 and 1
+  QTest::keyClick(&memo, Qt::Key_Down);
+  QTest::keyClick(&memo, Qt::Key_Home);
+  QTest::keyClick(&memo, Qt::Key_X);  // at the start of line 2
+  QTest::keyClick(&memo, Qt::Key_Return);
+  QTest::keyClick(&memo, Qt::Key_Y);
+  QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClick(&memo, Qt::Key_Z);
+  const std::string want = "line 0!line 1\r\nx\r\ny\r\nzline 2\r\n" + text.substr(std::string("line 0\r\nline 1\r\nline 2\r\n").size());
+  const std::string got = memo.Lines.Text();
+  std::size_t differ = 0;
+  while (differ < got.size() && differ < want.size() && got[differ] == want[differ]) ++differ;
+  EXPECT_EQ(got.substr(differ, 40), want.substr(differ, 40)) << "at " << differ << " of " << want.size();
+  EXPECT_EQ(got.size(), want.size());
+  // Copied lines are lines: breaks as "\n".
+  memo.moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(&memo, Qt::Key_Down, Qt::ShiftModifier);
+  memo.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("line 0!line 1\nx\n"));
+}
+
 // A line of a megabyte is held as pieces the user never meets: it comes back
 // byte for byte and counts as one line, and typed or pasted breaks,
 // Backspace and Delete beside a cut, copy and undo act on the stored text.

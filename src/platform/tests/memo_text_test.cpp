@@ -12,6 +12,7 @@ TEST(MemoText, ValidUtf8ShowsAsTextWithNewlines) {
   EXPECT_EQ(MemoTextFromBytes("caf\xC3\xA9 \xE2\x82\xAC"), QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC"));
   EXPECT_EQ(MemoBytesFromText(QStringLiteral("a\nb\n")), "a\r\nb\r\n");
   EXPECT_EQ(MemoBytesFromText(QString(QChar(0x2029))), "\r\n");  // the document's own break
+  EXPECT_EQ(MemoBytesFromText(QStringLiteral("a\u2028b")), "a\r\nb");  // Shift+Enter's break
 }
 
 TEST(MemoText, EveryOtherByteComesBackUnchanged) {
@@ -21,6 +22,7 @@ TEST(MemoText, EveryOtherByteComesBackUnchanged) {
       "lone\rcr",                            // a CR without its LF
       "\xEF\xBB\xBF" "bom",                  // byte-order mark stays text
       "\xE2\x80\xA9 \xEF\xB7\x90",           // U+2029 and U+FDD0 would become breaks
+      "\xE2\x80\xA8",                       // so would U+2028
       "\xF4\x8F\xBC\x80",                    // U+10FF00: our own escape range, written by someone
       "\xC0\xAF \xED\xA0\x80 \xF8\x88",      // overlong, surrogate, out of range
       "\xE2\x82",                            // truncated at the end
@@ -86,31 +88,51 @@ TEST(MemoText, LongLinesAreCutIntoPiecesThatJoinBackByteForByte) {
       {"long, short, long, empty end", Words(500, 2) + "\r\nshort\r\n" + Words(300, 3) + "\r\n"},
       {"exactly one piece", std::string(kPiece, 'x') + "\r\n" + std::string(kPiece + 1, 'x')},
   };
-  for (const auto& [name, bytes] : cases) {
-    std::vector<qsizetype> continuations{99};  // cleared by the call
-    const QString text = MemoTextFromBytes(bytes, kPiece, continuations);
-    EXPECT_EQ(MemoBytesFromText(WithoutCuts(text, continuations)), bytes) << name;
-    const QStringList pieces = text.split(u'\n');
-    EXPECT_EQ(pieces.size(), (MemoTextFromBytes(bytes).count(u'\n') + 1) + static_cast<qsizetype>(continuations.size())) << name;
-    for (qsizetype n : continuations) {
-      const QString& before = pieces[n - 1];
-      // Whole characters on each side; at most one character (up to 8 units
-      // for an escaped 4-byte sequence) past the length.
-      EXPECT_LE(before.size(), kPiece + 8) << name;
-      EXPECT_GE(before.size(), kPiece - kPiece / 8) << name;
-      EXPECT_FALSE(before.back().isHighSurrogate()) << name;
-      EXPECT_FALSE(pieces[n].front().isLowSurrogate()) << name;
-      if (before.right(kPiece / 8).contains(u' ')) {
-        EXPECT_EQ(before.back(), u' ') << name;
+  // Grouped or not, the pieces join back; grouped, short lines share blocks.
+  for (const qsizetype group : {qsizetype{0}, qsizetype{16}}) {
+    for (const auto& [name, bytes] : cases) {
+      std::vector<qsizetype> continuations{99};  // cleared by the call
+      const QString text = MemoTextFromBytes(bytes, kPiece, group, continuations);
+      EXPECT_EQ(MemoBytesFromText(WithoutCuts(text, continuations)), bytes) << name << group;
+      const QStringList blocks = text.split(u'\n');
+      if (group == 0) {
+        EXPECT_FALSE(text.contains(QChar::LineSeparator)) << name;
+        EXPECT_EQ(blocks.size(), (MemoTextFromBytes(bytes).count(u'\n') + 1) + static_cast<qsizetype>(continuations.size()))
+            << name;
+      }
+      for (const QString& block : blocks) {
+        // Lines join a block only while it is shorter than the group length.
+        const qsizetype lastLine = block.lastIndexOf(QChar::LineSeparator);
+        if (lastLine >= 0) {
+          EXPECT_LT(lastLine, group + kPiece + 8) << name;
+        }
+      }
+      for (qsizetype n : continuations) {
+        const QString before = blocks[n - 1].sliced(blocks[n - 1].lastIndexOf(QChar::LineSeparator) + 1);
+        // Whole characters on each side; at most one character (up to 8 units
+        // for an escaped 4-byte sequence) past the length.
+        EXPECT_LE(before.size(), kPiece + 8) << name;
+        EXPECT_GE(before.size(), kPiece - kPiece / 8) << name;
+        EXPECT_FALSE(before.back().isHighSurrogate()) << name;
+        EXPECT_FALSE(blocks[n].front().isLowSurrogate()) << name;
+        if (before.right(kPiece / 8).contains(u' ')) {
+          EXPECT_EQ(before.back(), u' ') << name;
+        }
       }
     }
   }
   std::vector<qsizetype> none;
-  EXPECT_EQ(MemoTextFromBytes("one\r\ntwo", kPiece, none), QStringLiteral("one\ntwo"));
+  EXPECT_EQ(MemoTextFromBytes("one\r\ntwo", kPiece, 0, none), QStringLiteral("one\ntwo"));
   EXPECT_TRUE(none.empty());
   std::vector<qsizetype> three;
-  MemoTextFromBytes(std::string(100, 'a') + "\r\nb\r\n" + std::string(100, 'c'), kPiece, three);
+  MemoTextFromBytes(std::string(100, 'a') + "\r\nb\r\n" + std::string(100, 'c'), kPiece, 0, three);
   EXPECT_EQ(three, (std::vector<qsizetype>{1, 4}));  // block 1 goes on line 0, block 4 on line 2
+  std::vector<qsizetype> grouped;
+  const QString text = MemoTextFromBytes("ab\r\ncd\r\nef\r\n" + std::string(100, 'g'), kPiece, 5, grouped);
+  // "ab" and "cd" share a block, which is then long enough; "ef" starts the next.
+  EXPECT_TRUE(text.startsWith(QStringLiteral("ab\u2028cd\nef\u2028g"))) << text.toStdString();
+  EXPECT_EQ(text.count(u'\n'), 2);
+  EXPECT_EQ(grouped, (std::vector<qsizetype>{2}));  // the cut of the long line in the second block
 }
 
 }  // namespace
