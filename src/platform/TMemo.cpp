@@ -322,10 +322,11 @@ void CollectCuts(const QTextDocument* doc, qsizetype from, qsizetype to, std::ve
 // The raw text of a document: its characters without the last block's break.
 qsizetype RawLength(const QTextDocument* doc) { return doc->characterCount() - 1; }
 
-// A text up to this long is copied at once: that takes well under a
-// millisecond. Block by block, through Qt's public calls, a copy takes some
-// four times as long as Qt's copy of the whole text, which cannot be split.
-constexpr qsizetype kSlicedFrom = 256 * 1024;
+// A text up to this long is copied at once, in about as long as one slice
+// takes. Block by block, through Qt's public calls (each block's text is a
+// walk down the document's tree), a copy takes ten times as long as Qt's copy
+// of the whole text, which cannot be split.
+constexpr qsizetype kSlicedFrom = 1024 * 1024;
 // A slice copies lines for this long, looking at the clock every few lines.
 constexpr qint64 kSliceNs = 2'000'000;
 constexpr int kLinesBetweenClockLooks = 16;
