@@ -1,9 +1,14 @@
 // Autosave through the real main window under Qt's offscreen platform, in
 // private folders:
 //  - BM_AutosaveMainThread/<bytes>: the main thread's time for one autosave
-//    of a sheet of 10 KB, 1 MB and 10 MB (the text copied out of the editor),
-//    as wall time (max_ms) and as the main thread's CPU time (cpu_ms,
-//    cpu_max_ms), which a busy machine does not lengthen; background_ms is the
+//    of a sheet of 10 KB, 1 MB and 10 MB (the text copied out of the editor,
+//    a large one in slices across turns of the event loop). hold_max_ms and
+//    hold_cpu_max_ms: the longest single hold of the main thread (one slice,
+//    or one turn of the loop while the copy goes on), as wall time and as the
+//    thread's CPU time, which a busy machine does not lengthen; total_ms and
+//    total_cpu_ms (the reported time is total_ms): all the holds of one
+//    autosave added up; copy_ms: from the start of the copy until its store
+//    is queued, turns of the loop in between included; background_ms: the
 //    encoding and the flushed write on the background thread, which the
 //    editor does not wait for;
 //  - BM_TypingToDisk/<bytes>: one key every 100 ms for 30 s (PINDOBLE_TYPING_SECONDS
@@ -125,26 +130,50 @@ double ThreadCpuMs() {
 
 void BM_AutosaveMainThread(benchmark::State& state) {
   auto form = StartForm(static_cast<std::size_t>(state.range(0)));
-  double background = 0, longest = 0, cpu = 0, cpuLongest = 0;
-  for (auto _ : state) {
-    form->Memo1->insertPlainText(QStringLiteral("x"));
+  QTextDocument* document = form->Memo1->document();
+  double background = 0, holdMax = 0, holdCpuMax = 0, total = 0, totalCpu = 0, copy = 0;
+  bool unfinished = false;
+  // One hold of the main thread: `run`, timed on the wall clock and in CPU.
+  auto hold = [&](auto&& run, double& wall, double& cpu) {
     const double cpuStart = ThreadCpuMs();
     const auto start = Clock::now();
-    form->AutosaveShownSheet();
+    run();
+    wall = Ms(Clock::now() - start);
+    cpu = ThreadCpuMs() - cpuStart;
+    holdMax = std::max(holdMax, wall);
+    holdCpuMax = std::max(holdCpuMax, cpu);
+  };
+  for (auto _ : state) {
+    form->Memo1->insertPlainText(QStringLiteral("x"));
+    QApplication::processEvents();  // the keystroke's own layout and paint
+    double main = 0, mainCpu = 0, wall = 0, cpu = 0;
+    const auto start = Clock::now();
+    hold([&] { form->AutosaveShownSheet(); }, wall, cpu);
+    main += wall;
+    mainCpu += cpu;
+    // The rest of the copy, if any, comes in slices from the event loop.
+    while (document->isModified() && Clock::now() - start < std::chrono::seconds(10)) {
+      hold([] { QApplication::processEvents(); }, wall, cpu);
+      main += wall;
+      mainCpu += cpu;
+    }
     const auto queued = Clock::now();
-    const double cpuUsed = ThreadCpuMs() - cpuStart;
+    unfinished |= document->isModified();
     WaitForSheetStores();
-    const double main = Ms(queued - start);
     state.SetIterationTime(main / 1000);
-    longest = std::max(longest, main);
-    cpu += cpuUsed;
-    cpuLongest = std::max(cpuLongest, cpuUsed);
+    total += main;
+    totalCpu += mainCpu;
+    copy += Ms(queued - start);
     background += Ms(Clock::now() - queued);
   }
-  state.counters["max_ms"] = longest;
-  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
-  state.counters["cpu_max_ms"] = cpuLongest;
-  state.counters["background_ms"] = background / static_cast<double>(state.iterations());
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["hold_max_ms"] = holdMax;
+  state.counters["hold_cpu_max_ms"] = holdCpuMax;
+  state.counters["total_ms"] = total / n;
+  state.counters["total_cpu_ms"] = totalCpu / n;
+  state.counters["copy_ms"] = copy / n;
+  state.counters["background_ms"] = background / n;
+  if (unfinished) state.SkipWithError("an autosave did not finish");
   if (ReadTextFile(SheetPath(0)).size() != static_cast<std::size_t>(state.range(0)) + state.iterations())
     state.SkipWithError("the sheet file does not hold the typed text");
   if (g_dialogs.boxes) state.SkipWithError("a box was shown");

@@ -277,21 +277,29 @@ void TForm1::AutosaveDue() {
 }
 
 // Runs only while no handler runs, so CurrentSheet names the sheet whose text
-// the editor holds. The main thread takes a copy of the text; encoding and
-// writing happen on the background thread, in order with every other sheet
-// file operation. A failure shows nothing: the next change stores again, and
-// the handlers' own stores report as ever.
+// the editor holds. The main thread copies the text, a large one in slices
+// between which typing goes on; encoding and writing happen on the background
+// thread, in order with every other sheet file operation. A handler's own
+// store drops a copy under way, so the copy's store never lands under another
+// sheet's number nor after a newer store. A failure shows nothing: the next
+// change stores again, and the handlers' own stores report as ever.
 void TForm1::AutosaveShownSheet() {
-  QTextDocument* document = Memo1->document();
-  if (!document->isModified()) return;
-  QueueSheetStore(SheetPath(CurrentSheet), Memo1->Lines.Snapshot());
-  document->setModified(false);
-  ShownSheetUnread = false;
+  // A copy under way takes every edit up to its last slice.
+  if (!Memo1->document()->isModified() || Memo1->Lines.SnapshotPending()) return;
+  const std::int32_t sheet = CurrentSheet;
+  Memo1->Lines.SnapshotInSlices([this, sheet](std::function<std::string()> bytes) {
+    QTextDocument* document = Memo1->document();
+    if (sheet != CurrentSheet || !document->isModified()) return;
+    QueueSheetStore(SheetPath(sheet), std::move(bytes));
+    document->setModified(false);
+    ShownSheetUnread = false;
+  });
 }
 
 // Stores the editor's text under the shown sheet's number. Text that is not
 // the sheet's own (see ShownSheetUnread) is stored only once the user edits it.
 void TForm1::StoreShownSheet() {
+  Memo1->Lines.CancelSnapshot();  // this store holds the newest text
   if (ShownSheetUnread && !Memo1->document()->isModified()) return;
   WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
   ShownSheetUnread = false;

@@ -63,9 +63,10 @@ class TForm1 : public TForm {
   void Panel4Click(QObject* Sender);        // "Keep"
 
   // Autosave: once the user has changed the shown sheet, its text is stored
-  // within two seconds, never while a handler or a modal box runs. Queues the
-  // store of the shown sheet if the user changed it since its last load or
-  // store; the timers call it once the program is idle.
+  // within two seconds, never while a handler or a modal box runs. If the
+  // user changed the shown sheet since its last load or store, copies its
+  // text (a large one in slices over the next turns of the event loop) and
+  // queues its store; the timers call it once the program is idle.
   void AutosaveShownSheet();
 
  private:

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,8 +17,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
+#include "TApplication.h"
 #include "contrast.h"
 #include "memo_text.h"
 
@@ -314,20 +319,166 @@ std::string BytesWithoutCuts(const QString& raw, const std::vector<qsizetype>& c
   AppendMemoBytes(QStringView(raw).sliced(from), bytes);
   return bytes;
 }
+
+// Appends the positions of the breaks in [from, to) that are cuts. A cut's
+// mark sits on the block after its break.
+void CollectCuts(const QTextDocument* doc, qsizetype from, qsizetype to, std::vector<qsizetype>& cuts) {
+  QTextBlock block = doc->findBlock(static_cast<int>(from));
+  if (!block.isValid()) return;
+  // Counted along rather than asked of each block: a block's position is a
+  // walk down the document's tree.
+  qsizetype next = block.position() + block.length();
+  for (block = block.next(); block.isValid() && next - 1 < to; block = block.next()) {
+    if (IsCut(block)) cuts.push_back(next - 1);
+    next += block.length();
+  }
+}
+
+// The raw text of a document: its characters without the last block's break.
+qsizetype RawLength(const QTextDocument* doc) { return doc->characterCount() - 1; }
+
+// A text up to this long is copied at once, in about as long as one slice
+// takes. Block by block, through Qt's public calls (each block's text is a
+// walk down the document's tree), a copy takes ten times as long as Qt's copy
+// of the whole text, which cannot be split.
+constexpr qsizetype kSlicedFrom = 1024 * 1024;
+// A slice copies lines for this long, looking at the clock every few lines.
+constexpr qint64 kSliceNs = 2'000'000;
+constexpr int kLinesBetweenClockLooks = 16;
+// Edits that keep landing in the part already copied (a key held down near
+// the start of a large text) could put the store off for as long as they go
+// on: once the copy has had to go back and is this old, the rest is copied
+// at once.
+constexpr qint64 kPatienceMs = 250;
 }  // namespace
+
+// The document's raw text [0, raw_.size()) as it stands now, and the cuts
+// among its breaks; the rest is read later, as it will stand then. The copy
+// goes block by block: a cursor's range would lay out every block it ends in.
+class TMemo::SlicedSnapshot {
+ public:
+  SlicedSnapshot(TMemo& memo, std::function<void(std::function<std::string()>)> done)
+      : memo_(memo), done_(std::move(done)), id_(++lastId_) {
+    const qsizetype length = RawLength(memo_.document());
+    raw_.reserve(length + length / 16);  // room for typing while the copy goes on
+    age_.start();
+    watch_ = QObject::connect(memo_.document(), &QTextDocument::contentsChange, &memo_,
+                              [this](int position, int, int) { Changed(position); });
+  }
+  ~SlicedSnapshot() { QObject::disconnect(watch_); }
+  SlicedSnapshot(const SlicedSnapshot&) = delete;
+  SlicedSnapshot& operator=(const SlicedSnapshot&) = delete;
+
+  std::uint64_t Id() const { return id_; }
+
+  // Copies for a slice's time; returns whether the whole text is copied.
+  bool CopySlice() {
+    const QTextDocument* doc = memo_.document();
+    if (copiedAgain_ && age_.hasExpired(kPatienceMs)) {
+      raw_ = doc->toRawText();
+      cuts_.clear();
+      if (memo_.HasCuts()) CollectCuts(doc, 0, raw_.size(), cuts_);
+      return true;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    // raw_ ends where a block starts: after a break, or empty.
+    QTextBlock block = doc->findBlock(static_cast<int>(raw_.size()));
+    for (int n = 1;; ++n) {
+      raw_ += block.text();
+      const QTextBlock next = block.next();
+      if (!next.isValid()) return true;  // the last block has no break of its own
+      raw_ += QChar::ParagraphSeparator;
+      if (memo_.HasCuts() && IsCut(next)) cuts_.push_back(raw_.size() - 1);
+      block = next;
+      if (n % kLinesBetweenClockLooks == 0 && slice.nsecsElapsed() >= kSliceNs) return false;
+    }
+  }
+
+  void Finish() {
+    QObject::disconnect(watch_);
+    done_([raw = std::move(raw_), cuts = std::move(cuts_)] { return BytesWithoutCuts(raw, cuts); });
+  }
+
+ private:
+  // An edit at `position` leaves the characters before it as they were. The
+  // copy goes back to the start of the block that holds the character before
+  // it: the edit may have changed whether the break before `position` is a
+  // cut (the mark sits on the block after the break).
+  void Changed(int position) {
+    const int before = std::max(0, position - 1);
+    if (before >= raw_.size()) return;
+    const qsizetype keep = memo_.document()->findBlock(before).position();
+    raw_.truncate(keep);
+    cuts_.erase(std::lower_bound(cuts_.begin(), cuts_.end(), keep), cuts_.end());
+    copiedAgain_ = true;
+  }
+
+  TMemo& memo_;
+  std::function<void(std::function<std::string()>)> done_;
+  std::uint64_t id_;
+  static inline std::uint64_t lastId_ = 0;
+  QString raw_;
+  std::vector<qsizetype> cuts_;  // ascending, each below raw_.size()
+  QMetaObject::Connection watch_;
+  QElapsedTimer age_;
+  bool copiedAgain_ = false;
+};
+
+TMemo::~TMemo() = default;
+
+void TMemo::ContinueSnapshot() {
+  if (!snapshot_) return;
+  bool copied = false;
+  try {
+    copied = snapshot_->CopySlice();
+  } catch (const std::bad_alloc&) {
+    snapshot_.reset();  // no memory for the copy: the next change tries again
+    return;
+  }
+  if (copied) {
+    const std::unique_ptr<SlicedSnapshot> finished = std::move(snapshot_);
+    finished->Finish();
+    return;
+  }
+  // On the loop's next turn, so that keys and paints come in between, and
+  // never inside a handler or a modal box.
+  QTimer::singleShot(0, this, [this, id = snapshot_->Id()] {
+    TApplication::WhenIdle(this, [this, id] {
+      if (snapshot_ && snapshot_->Id() == id) ContinueSnapshot();
+    });
+  });
+}
 
 std::string TMemoLines::Text() const { return Snapshot()(); }
 
 std::function<std::string()> TMemoLines::Snapshot() const {
   const QTextDocument* doc = owner_.document();
   std::vector<qsizetype> cuts;
-  if (owner_.HasCuts())
-    for (QTextBlock b = doc->firstBlock().next(); b.isValid(); b = b.next())
-      if (IsCut(b)) cuts.push_back(b.position() - 1);
+  if (owner_.HasCuts()) CollectCuts(doc, 0, RawLength(doc), cuts);
   return [raw = doc->toRawText(), cuts = std::move(cuts)] { return BytesWithoutCuts(raw, cuts); };
 }
 
+void TMemoLines::SnapshotInSlices(std::function<void(std::function<std::string()>)> done) {
+  CancelSnapshot();
+  if (RawLength(owner_.document()) < kSlicedFrom) {
+    done(Snapshot());
+    return;
+  }
+  try {
+    owner_.snapshot_ = std::make_unique<TMemo::SlicedSnapshot>(owner_, std::move(done));
+  } catch (const std::bad_alloc&) {
+    return;  // no memory for the copy: the next change tries again
+  }
+  owner_.ContinueSnapshot();
+}
+
+void TMemoLines::CancelSnapshot() { owner_.snapshot_.reset(); }
+
+bool TMemoLines::SnapshotPending() const { return owner_.snapshot_ != nullptr; }
+
 void TMemoLines::SetText(std::string_view bytes) {
+  CancelSnapshot();  // that text is gone
   if (bytes.size() > kMaxBytes) throw EMemoCapacity();
   std::vector<qsizetype> continuations;
   QString text = MemoTextFromBytes(bytes, kPieceLength, GroupLengthFor(bytes), continuations);
@@ -335,6 +486,7 @@ void TMemoLines::SetText(std::string_view bytes) {
 }
 
 void TMemoLines::SetText(std::string&& bytes) {
+  CancelSnapshot();
   if (bytes.size() > kMaxBytes) throw EMemoCapacity();
   std::vector<qsizetype> continuations;
   QString text = MemoTextFromBytes(bytes, kPieceLength, GroupLengthFor(bytes), continuations);
@@ -343,6 +495,7 @@ void TMemoLines::SetText(std::string&& bytes) {
 }
 
 void TMemoLines::Clear() {
+  CancelSnapshot();
   owner_.clear();
   owner_.hasCuts_ = false;
   owner_.document()->setModified(false);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <functional>
+#include <memory>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <stdexcept>
@@ -28,6 +29,17 @@ class TMemoLines {
   // The text as it is now, turned into bytes only when called: the copy is
   // cheap, the encoding can run on another thread.
   std::function<std::string()> Snapshot() const;
+  // The same snapshot, for a text so large that copying it at once would hold
+  // typing for tens of milliseconds: copied in slices of a few milliseconds,
+  // each from the event loop once the program is idle, typing going on in
+  // between. An edit in the part already copied is copied again from there.
+  // `done` gets the snapshot of the text as it stands when the last slice
+  // ends, called from that slice (for a small text: before this returns).
+  // A newer snapshot, CancelSnapshot, SetText and Clear drop the one under
+  // way: `done` is then never called.
+  void SnapshotInSlices(std::function<void(std::function<std::string()>)> done);
+  void CancelSnapshot();
+  bool SnapshotPending() const;
   // Throws EMemoCapacity for a text the editor cannot hold. The second form
   // frees the bytes as soon as the editor has its own copy.
   void SetText(std::string_view bytes);
@@ -42,6 +54,7 @@ class TMemoLines {
 class TMemo : public TControl<QPlainTextEdit> {
  public:
   explicit TMemo(QWidget* parent);
+  ~TMemo() override;
   TMemoLines Lines{*this};
 
  protected:
@@ -68,4 +81,9 @@ class TMemo : public TControl<QPlainTextEdit> {
   bool hasCuts_ = false;
   // The long blocks whose shaped glyphs are kept (see KeepLongBlockLayouts).
   QList<QTextBlock> keptLayouts_;
+  // The snapshot being taken in slices (see TMemoLines::SnapshotInSlices).
+  class SlicedSnapshot;
+  std::unique_ptr<SlicedSnapshot> snapshot_;
+  // Copies one slice; queues the next, or hands the finished snapshot over.
+  void ContinueSnapshot();
 };

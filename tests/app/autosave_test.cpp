@@ -2,10 +2,17 @@
 // a pause or while typing goes on; never while a handler or a modal box runs,
 // never under another sheet's number, never after a later store or a
 // renumbering; silently when it fails; and nothing where nothing was typed.
+// A large sheet is copied in slices with typing in between, and its file
+// ends with the editor's newest text.
 #include <sys/stat.h>
 
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -316,6 +323,289 @@ TEST_F(Autosave, HugeLineIsStoredWithoutThePiecesBreaks) {
   Type(QStringLiteral("!"));
   WaitForAutosave();
   EXPECT_EQ(ReadBytes(Sheet(0)), line + "\r\nend!");
+}
+
+}  // namespace
+
+namespace {
+
+// A large sheet's text leaves the editor in slices, typing going on in
+// between: what reaches the file is the editor's text as it stood when the
+// last slice ended, never a mix, and never under another sheet's number.
+class SlicedAutosave : public Autosave {
+ protected:
+  // Keep on, sheet 0 holding `text` and shown; the other sheets "sheet k".
+  TForm1& StartWithLargeSheet(const std::string& text, int count = 1) {
+    Settings("tabcount=" + std::to_string(count) + "\r\ntabnum=0\r\n");
+    WriteBytes(Sheet(0), text);
+    for (int n = 1; n < count; ++n) WriteBytes(Sheet(n), SheetText(n));
+    TForm1& f = Start();
+    Show();
+    return f;
+  }
+  // Starts the autosave as its timers do; a large text is not copied at once.
+  void BeginAutosave() {
+    form->AutosaveShownSheet();
+    ASSERT_TRUE(form->Memo1->Lines.SnapshotPending()) << "copied at once";
+  }
+  // Turns of the event loop until the copy is over; `between` runs between them.
+  void RunSlices(const std::function<void()>& between = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (form->Memo1->Lines.SnapshotPending() && std::chrono::steady_clock::now() < end) {
+      QApplication::processEvents();
+      if (between && form->Memo1->Lines.SnapshotPending()) between();
+    }
+    ASSERT_FALSE(form->Memo1->Lines.SnapshotPending()) << "the copy never ended";
+    WaitForSheetStores();
+  }
+  void InsertAt(int position, const QString& text) {
+    QTextCursor cursor(form->Memo1->document());
+    cursor.setPosition(position);
+    cursor.insertText(text);
+  }
+};
+
+// "" for equal texts, else where they part: large texts printed whole would
+// bury the failure.
+std::string Difference(const std::optional<std::string>& got, const std::string& expected) {
+  if (!got) return "no file";
+  if (*got == expected) return "";
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(got->begin(), got->end(), expected.begin(), expected.end()).first - got->begin());
+  auto around = [at](const std::string& s) { return ::testing::PrintToString(s.substr(at - std::min<std::size_t>(at, 20), 40)); };
+  return "sizes " + std::to_string(got->size()) + " and " + std::to_string(expected.size()) + ", apart at " +
+         std::to_string(at) + ": " + around(*got) + " where " + around(expected);
+}
+
+// Lines of words, accents, characters beyond the first plane (a pair of
+// UTF-16 units each), bytes that are not UTF-8 and zero bytes, with CR LF
+// breaks; `bytes` long or a little more.
+std::string MixedLines(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 200);
+  for (int n = 0; text.size() < bytes; ++n) {
+    text += "line " + std::to_string(n) + " caf\xC3\xA9 ";
+    for (int k = 0; k < n % 7; ++k) text += "\xF0\x9F\x98\x80";
+    if (n % 97 == 50) text += std::string("\xFF\xFE zero") + '\0';
+    text += " end\r\n";
+  }
+  return text;
+}
+
+TEST_F(SlicedAutosave, TenMegabyteSheetReachesItsFileByteForByte) {
+  const std::string text = MixedLines(10'000'000);
+  TForm1& f = StartWithLargeSheet(text);
+  Type(QStringLiteral("x"));
+  BeginAutosave();
+  RunSlices();
+  EXPECT_FALSE(f.Memo1->document()->isModified());
+  EXPECT_EQ(Difference(ReadBytes(Sheet(0)), text + "x"), "");
+  EXPECT_TRUE(modal.errors.empty());
+}
+
+// Edits between the slices, before and after the part already copied: the
+// file ends with the editor's newest text, and nothing is left unstored.
+struct SliceEditCase {
+  const char* name;
+  std::function<void(QTextCursor&, int turn)> edit;  // a cursor at the text's end
+  std::string expectedStart;                          // what the file starts with
+  std::string expectedEnd;                            // and ends with
+};
+
+void PrintTo(const SliceEditCase& c, std::ostream* os) { *os << c.name; }
+
+class EditWhileSlicing : public SlicedAutosave, public ::testing::WithParamInterface<SliceEditCase> {};
+
+TEST_P(EditWhileSlicing, FileEndsWithTheNewestText) {
+  const SliceEditCase& c = GetParam();
+  const std::string text = MixedLines(2'000'000);
+  TForm1& f = StartWithLargeSheet(text);
+  Type(QStringLiteral("x"));
+  BeginAutosave();
+  int turn = 0;
+  RunSlices([&] {
+    QTextCursor cursor(f.Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    c.edit(cursor, turn++);
+  });
+  EXPECT_FALSE(f.Memo1->document()->isModified()) << "an edit was left out of the store";
+  const std::string stored = ReadBytes(Sheet(0));
+  EXPECT_EQ(Difference(stored, f.Memo1->Lines.Text()), "") << "the file is not the editor's text";
+  EXPECT_TRUE(stored.starts_with(c.expectedStart)) << stored.substr(0, 40);
+  EXPECT_TRUE(stored.ends_with(c.expectedEnd)) << stored.substr(stored.size() - std::min<std::size_t>(stored.size(), 40));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditWhileSlicing,
+    ::testing::Values(
+        SliceEditCase{"TypingAtTheEnd",
+                      [](QTextCursor& c, int turn) {
+                        if (turn < 3) c.insertText(QStringLiteral("y"));
+                      },
+                      "line 0 ", "end\r\nxyyy"},
+        SliceEditCase{"TypingAtTheStart",
+                      [](QTextCursor& c, int turn) {
+                        if (turn >= 3) return;
+                        c.setPosition(0);
+                        c.insertText(QStringLiteral("a"));
+                      },
+                      "aaaline 0 ", "end\r\nx"},
+        // The first line's "line 0" loses "ine", a break a little further on
+        // goes, and a line break is typed at the end.
+        SliceEditCase{"DeletingInTheCopiedPart",
+                      [](QTextCursor& c, int turn) {
+                        if (turn == 1) {
+                          c.setPosition(1);
+                          c.setPosition(4, QTextCursor::KeepAnchor);
+                          c.removeSelectedText();
+                        } else if (turn == 2) {
+                          c.setPosition(c.document()->findBlockByNumber(1).position());
+                          c.deletePreviousChar();
+                        } else if (turn == 3) {
+                          c.insertText(QStringLiteral("\n!"));
+                        }
+                      },
+                      "l 0 caf\xC3\xA9  endline 1 ", "end\r\nx\r\n!"},
+        SliceEditCase{"ReplacingEverything",
+                      [](QTextCursor& c, int turn) {
+                        if (turn != 2) return;
+                        c.select(QTextCursor::Document);
+                        c.insertText(QStringLiteral("all new"));
+                      },
+                      "all new", "all new"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Keys held down near the start of a large sheet put every slice's work back:
+// the store comes all the same, while they go on.
+TEST_F(SlicedAutosave, EditsInTheCopiedPartCannotPutTheStoreOffForEver) {
+  TForm1& f = StartWithLargeSheet(MixedLines(2'000'000));
+  Type(QStringLiteral("x"));
+  BeginAutosave();
+  RunSlices([&] { InsertAt(0, QStringLiteral("a")); });
+  EXPECT_EQ(Difference(ReadBytes(Sheet(0)), f.Memo1->Lines.Text()), "");
+  EXPECT_FALSE(f.Memo1->document()->isModified());
+}
+
+// A line far longer than a piece of the editor's: the pieces' breaks stay
+// out of the file, also where edits send the copy back over them.
+TEST_F(SlicedAutosave, LongLineIsStoredWithoutThePiecesBreaks) {
+  std::string line;
+  for (int i = 0; line.size() < 1'000'000; ++i) line += "word" + std::to_string(i) + " ";
+  const std::string lines = MixedLines(2'000'000);
+  const std::string text = "first\r\n" + line + "\r\n" + lines + line + "\r\nend";
+  TForm1& f = StartWithLargeSheet(text);
+  const auto breaks = std::count(text.begin(), text.end(), '\n');
+  ASSERT_GT(f.Memo1->document()->blockCount(), breaks + 200);  // the long lines held in pieces
+  Type(QStringLiteral("!"));
+  BeginAutosave();
+  int turn = 0;
+  std::size_t plusAt = 0;  // where "+" went into the first long line
+  RunSlices([&] {
+    if (turn == 2) {
+      // At the start of the line's second piece, just after a cut.
+      const int piece = f.Memo1->document()->findBlockByNumber(2).position();
+      plusAt = static_cast<std::size_t>(piece) - std::string("first\n").size() - 1;
+      InsertAt(piece, QStringLiteral("+"));
+    }
+    if (turn == 3) InsertAt(2, QStringLiteral("-"));
+    ++turn;
+  });
+  ASSERT_GT(turn, 3);
+  std::string edited = line;
+  edited.insert(plusAt, "+");
+  EXPECT_FALSE(f.Memo1->document()->isModified());
+  EXPECT_EQ(Difference(ReadBytes(Sheet(0)), "fi-rst\r\n" + edited + "\r\n" + lines + line + "\r\nend!"), "");
+}
+
+// A handler between two slices stores the sheet itself and drops the copy
+// under way: nothing lands under the number the editor shows next, nor after
+// a renumbering or the purge at exit.
+struct HandlerCase {
+  const char* name;
+  std::function<void(TForm1&)> action;
+  // Sheets 0 to 2; "<typed>" stands for the large sheet with the typing.
+  std::map<int, std::optional<std::string>> filesAfter;
+};
+
+void PrintTo(const HandlerCase& c, std::ostream* os) { *os << c.name; }
+
+class HandlerWhileSlicing : public SlicedAutosave, public ::testing::WithParamInterface<HandlerCase> {};
+
+TEST_P(HandlerWhileSlicing, DropsTheCopy) {
+  const HandlerCase& c = GetParam();
+  const std::string text = MixedLines(2'000'000);
+  TForm1& f = StartWithLargeSheet(text, 2);
+  Type(QStringLiteral(" typed"));
+  BeginAutosave();
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+  ASSERT_TRUE(f.Memo1->Lines.SnapshotPending());
+  c.action(f);
+  EXPECT_FALSE(f.Memo1->Lines.SnapshotPending());
+  WaitPastThePause();
+  WaitForSheetStores();
+  for (const auto& [n, expected] : c.filesAfter) {
+    const auto file = SheetFile(n);
+    if (expected == "<typed>")
+      EXPECT_EQ(Difference(file, text + " typed"), "") << "sheet " << n;
+    else
+      EXPECT_EQ(file, expected) << "sheet " << n;
+  }
+  EXPECT_TRUE(modal.errors.empty());
+}
+
+void SelectSheet(TForm1& f, int n) {
+  f.TabControl1->SetTabIndex(n);
+  f.TabControl1->OnChange();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, HandlerWhileSlicing,
+    ::testing::Values(
+        HandlerCase{"Switch", [](TForm1& f) { SelectSheet(f, 1); },
+                    {{0, "<typed>"}, {1, "sheet 1"}, {2, std::nullopt}}},
+        HandlerCase{"SwitchAndBack",
+                    [](TForm1& f) {
+                      SelectSheet(f, 1);
+                      SelectSheet(f, 0);
+                    },
+                    {{0, "<typed>"}, {1, "sheet 1"}, {2, std::nullopt}}},
+        HandlerCase{"New", [](TForm1& f) { f.Button1->click(); }, {{0, "<typed>"}, {1, "sheet 1"}, {2, ""}}},
+        // The closed sheet's number now belongs to the sheet after it.
+        HandlerCase{"Close", [](TForm1& f) { f.Button2->click(); },
+                    {{0, "sheet 1"}, {1, std::nullopt}, {2, std::nullopt}}},
+        HandlerCase{"ExitKeepOn", [](TForm1& f) { EXPECT_TRUE(f.close()); },
+                    {{0, "<typed>"}, {1, "sheet 1"}, {2, std::nullopt}}},
+        HandlerCase{"ExitKeepOffPurges",
+                    [](TForm1& f) {
+                      f.Panel4->OnClick();
+                      EXPECT_TRUE(f.close());
+                    },
+                    {{0, std::nullopt}, {1, std::nullopt}, {2, std::nullopt}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// No slice runs while a modal box or dialog is open: the copy waits, and ends
+// once it has closed.
+TEST_F(SlicedAutosave, WaitsWhileAModalIsOpen) {
+  const std::string text = MixedLines(2'000'000);
+  TForm1& f = StartWithLargeSheet(text);
+  Type(QStringLiteral(" typed"));
+  BeginAutosave();
+  QApplication::processEvents();
+  modal.fontAnswers.push_back(nullptr);
+  int pauses = 0;
+  modal.during = [&] {
+    ++pauses;
+    const auto stamps = SheetStamps(1);
+    QTest::qWait(300);
+    WaitForSheetStores();
+    EXPECT_TRUE(f.Memo1->Lines.SnapshotPending());
+    EXPECT_EQ(SheetStamps(1), stamps) << "stored while a modal was open";
+  };
+  f.Button6->click();
+  modal.during = nullptr;
+  EXPECT_EQ(pauses, 1);
+  RunSlices();
+  EXPECT_EQ(Difference(ReadBytes(Sheet(0)), text + " typed"), "");
 }
 
 }  // namespace
