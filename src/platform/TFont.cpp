@@ -68,7 +68,13 @@ void TFont::SetHeight(std::int32_t height) {
 }
 
 std::int32_t TFont::Size() const { return FontHeightToSize(height_, PixelsPerInch()); }
-void TFont::SetSize(std::int32_t size) { SetHeight(FontSizeToHeight(size, PixelsPerInch())); }
+void TFont::SetSize(std::int32_t size) {
+  const std::int32_t ppi = PixelsPerInch();
+  // Past about 1.6 billion points there is no pixel height: MulDiv's -1 would
+  // make a one-pixel font of it, too small to read or to find "+" on.
+  if (MulDivOverflows(size, ppi, 72)) return;
+  SetHeight(FontSizeToHeight(size, ppi));
+}
 
 void TFont::SetStyle(TFontStyles style) {
   if (style == style_) return;

@@ -21,6 +21,7 @@ class TFont {
   std::int32_t Height() const { return height_; }
   void SetHeight(std::int32_t height);
   std::int32_t Size() const;
+  // A size with no pixel height (beyond 32 bits once scaled) changes nothing.
   void SetSize(std::int32_t size);
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles style);

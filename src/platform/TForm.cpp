@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 
 #include "TApplication.h"
 #include "TScreen.h"
@@ -13,9 +14,11 @@
 #include "x11_support.h"
 
 namespace {
-// X11 cannot make a window larger than this, nor smaller than one pixel.
-constexpr int kMaxClient = 32767;
-int ClampClient(int v) { return std::clamp(v, 1, kMaxClient); }
+// A window larger than all screens together can never be seen whole, and
+// its backing store alone would take gigabytes at X11's limit of 32767 x
+// 32767; nor can it be smaller than one pixel.
+int ClampClientWidth(int v) { return std::clamp(v, 1, LargestClientSize(Screen::Geometries()).width()); }
+int ClampClientHeight(int v) { return std::clamp(v, 1, LargestClientSize(Screen::Geometries()).height()); }
 // Time the window manager takes to redraw its frame after an activation or
 // frame change; painting earlier would be painted over.
 constexpr int kFramePaintDelayMs = 60;
@@ -163,11 +166,11 @@ void TForm::MoveOuterTo(int left, int top) {
 }
 
 void TForm::SetClientWidth(int w) {
-  resize(ClampClient(w), height());
+  resize(ClampClientWidth(w), height());
   Realign();  // a hidden window gets its resize event only when shown
 }
 void TForm::SetClientHeight(int h) {
-  resize(width(), ClampClient(h));
+  resize(width(), ClampClientHeight(h));
   Realign();
 }
 
@@ -190,17 +193,16 @@ void TForm::KeepReachable() {
   const std::vector<QRect> areas = Screen::AvailableAreas();
   // A frame only widens the top edge: a place reachable without it needs no
   // round trip to the window manager to learn the frame.
-  const QRect client(Left(), Top(), ClientWidth(), ClientHeight());
-  if (ReachablePlace(client, areas) == client) return;
-  const QRect outer(Left(), Top(), Width(), Height());
-  const QRect place = ReachablePlace(outer, areas);
-  if (place == outer) return;
+  if (!ReachablePlace(Left(), Top(), ClientWidth(), ClientHeight(), areas)) return;
+  const int width = Width(), height = Height();
+  const std::optional<QRect> place = ReachablePlace(Left(), Top(), width, height, areas);
+  if (!place) return;
   const QMargins frame = FrameExtents();
-  if (place.size() != outer.size()) {
-    SetClientWidth(place.width() - frame.left() - frame.right());
-    SetClientHeight(place.height() - frame.top() - frame.bottom());
+  if (place->width() != width || place->height() != height) {
+    SetClientWidth(place->width() - frame.left() - frame.right());
+    SetClientHeight(place->height() - frame.top() - frame.bottom());
   }
-  MoveOuterTo(place.left(), place.top());
+  MoveOuterTo(place->left(), place->top());
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {

@@ -20,6 +20,11 @@ std::vector<QRect> AvailableAreas() {
   for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->availableGeometry());
   return areas;
 }
+std::vector<QRect> Geometries() {
+  std::vector<QRect> rects;
+  for (const QScreen* screen : QGuiApplication::screens()) rects.push_back(screen->geometry());
+  return rects;
+}
 }  // namespace Screen
 
 namespace {

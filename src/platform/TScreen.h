@@ -10,6 +10,8 @@ int Width();   // the primary screen's size in pixels
 int Height();
 // The areas of all screens that windows may use (without panels and docks).
 std::vector<QRect> AvailableAreas();
+// The whole rectangles of all screens.
+std::vector<QRect> Geometries();
 }  // namespace Screen
 
 // Whether the left mouse button is down at this moment (not when an event was queued).

@@ -15,6 +15,14 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
   return static_cast<std::int32_t>(q);
 }
 
+bool MulDivOverflows(std::int32_t a, std::int32_t b, std::int32_t c) {
+  if (c == 0) return true;
+  const std::int64_t n = std::llabs(static_cast<std::int64_t>(a) * b), d = std::llabs(std::int64_t{c});
+  const std::int64_t q = (2 * n + d) / (2 * d);
+  const bool negative = (static_cast<std::int64_t>(a) * b < 0) != (c < 0);
+  return negative ? q > -std::int64_t{INT32_MIN} : q > INT32_MAX;
+}
+
 std::string ApplicationTitleFromPath(std::string_view programPath) {
   const auto slash = programPath.find_last_of('/');
   std::string_view name = slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);

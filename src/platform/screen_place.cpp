@@ -6,51 +6,75 @@
 
 namespace {
 
+// X11 cannot make a window larger than this.
+constexpr int kMaxClient = 32767;
+
+// A rectangle in 64 bits, so that edges far off every screen add up right.
+struct Box {
+  std::int64_t left, top, right, bottom;  // right and bottom exclusive
+  explicit Box(const QRect& r)
+      : left(r.left()), top(r.top()), right(std::int64_t{r.left()} + r.width()),
+        bottom(std::int64_t{r.top()} + r.height()) {}
+  Box(std::int64_t l, std::int64_t t, std::int64_t w, std::int64_t h) : left(l), top(t), right(l + w), bottom(t + h) {}
+};
+
 // Squared distance between two rectangles, 0 when they touch or overlap.
-std::int64_t Distance2(const QRect& a, const QRect& b) {
-  auto gap = [](std::int64_t lo1, std::int64_t hi1, std::int64_t lo2, std::int64_t hi2) -> std::int64_t {
-    if (hi1 < lo2) return lo2 - hi1;
-    if (hi2 < lo1) return lo1 - hi2;
+double Distance2(const Box& a, const Box& b) {
+  auto gap = [](std::int64_t lo1, std::int64_t hi1, std::int64_t lo2, std::int64_t hi2) -> double {
+    if (hi1 <= lo2) return static_cast<double>(lo2 - hi1 + 1);
+    if (hi2 <= lo1) return static_cast<double>(lo1 - hi2 + 1);
     return 0;
   };
-  const std::int64_t dx = gap(a.left(), a.right(), b.left(), b.right());
-  const std::int64_t dy = gap(a.top(), a.bottom(), b.top(), b.bottom());
+  const double dx = gap(a.left, a.right, b.left, b.right);
+  const double dy = gap(a.top, a.bottom, b.top, b.bottom);
   return dx * dx + dy * dy;
 }
 
-std::int64_t Overlap(const QRect& a, const QRect& b) {
-  const QRect i = a.intersected(b);
-  return i.isEmpty() ? 0 : std::int64_t{i.width()} * i.height();
+std::int64_t Overlap(const Box& a, const Box& b) {
+  const std::int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const std::int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  return w > 0 && h > 0 ? w * h : 0;
 }
 
 }  // namespace
 
-QRect ReachablePlace(const QRect& outer, const std::vector<QRect>& areas) {
-  if (areas.empty() || outer.isEmpty()) return outer;
-  const QRect topEdge(outer.left(), outer.top(), outer.width(), std::min(outer.height(), kReachableTopHeight));
+std::optional<QRect> ReachablePlace(int left, int top, int width, int height, const std::vector<QRect>& areas) {
+  if (areas.empty() || width <= 0 || height <= 0) return std::nullopt;
+  const Box outer(left, top, width, height);
+  const Box topEdge(left, top, width, std::min(height, kReachableTopHeight));
   for (const QRect& area : areas) {
-    const QRect seen = topEdge.intersected(area);
-    if (seen.width() >= std::min(kReachableTopWidth, outer.width()) && seen.height() >= topEdge.height()) return outer;
+    const Box a(area);
+    const std::int64_t seenWidth = std::min(topEdge.right, a.right) - std::max(topEdge.left, a.left);
+    const std::int64_t seenHeight = std::min(topEdge.bottom, a.bottom) - std::max(topEdge.top, a.top);
+    if (seenWidth >= std::min(kReachableTopWidth, width) && seenHeight >= topEdge.bottom - topEdge.top)
+      return std::nullopt;
   }
   // The area the window lies on most, else the one nearest to it.
   const QRect* nearest = nullptr;
   std::int64_t bestOverlap = 0;
-  std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+  double bestDistance = std::numeric_limits<double>::infinity();
   for (const QRect& area : areas) {
     if (area.isEmpty()) continue;
-    const std::int64_t overlap = Overlap(outer, area);
-    const std::int64_t distance = Distance2(outer, area);
+    const std::int64_t overlap = Overlap(outer, Box(area));
+    const double distance = Distance2(outer, Box(area));
     if (overlap > bestOverlap || (bestOverlap == 0 && overlap == 0 && distance < bestDistance)) {
       nearest = &area;
       bestOverlap = overlap;
       bestDistance = distance;
     }
   }
-  if (!nearest) return outer;
+  if (!nearest) return std::nullopt;
   const QRect& a = *nearest;
-  const int width = std::min(outer.width(), a.width());
-  const int height = std::min(outer.height(), a.height());
-  const int left = std::clamp(outer.left(), a.left(), a.left() + a.width() - width);
-  const int top = std::clamp(outer.top(), a.top(), a.top() + a.height() - height);
-  return {left, top, width, height};
+  const int w = std::min(width, a.width());
+  const int h = std::min(height, a.height());
+  const int l = std::clamp(left, a.left(), a.left() + a.width() - w);
+  const int t = std::clamp(top, a.top(), a.top() + a.height() - h);
+  return QRect(l, t, w, h);
+}
+
+QSize LargestClientSize(const std::vector<QRect>& screens) {
+  QRect all;
+  for (const QRect& s : screens) all |= s;
+  if (all.isEmpty()) return {kMaxClient, kMaxClient};
+  return all.size().boundedTo(QSize(kMaxClient, kMaxClient));
 }

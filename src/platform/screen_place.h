@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
+#include <optional>
 #include <vector>
 
 // How much of the window's top edge (its title bar, or its top rows without
@@ -9,8 +11,15 @@
 inline constexpr int kReachableTopWidth = 48;
 inline constexpr int kReachableTopHeight = 24;
 
-// The outer rectangle itself when some screen area shows at least 48 x 24
-// pixels of its top edge; otherwise moved to the nearest place inside the
-// nearest area, keeping its size where it fits and shrunk to the area where
-// it does not. No areas: the rectangle as given.
-QRect ReachablePlace(const QRect& outer, const std::vector<QRect>& areas);
+// For the outer rectangle at left, top of the given size: nothing when some
+// screen area shows at least 48 x 24 pixels of its top edge (it stays where
+// it is); otherwise the nearest place inside the nearest area, keeping the
+// size where it fits and shrunk to the area where it does not. No areas:
+// nothing. Taken as numbers, not a QRect, since a place read from the
+// settings may put the right or bottom edge beyond the range of int.
+std::optional<QRect> ReachablePlace(int left, int top, int width, int height, const std::vector<QRect>& areas);
+
+// The largest client size a window may take: the size of the rectangle
+// around all screens, at most X11's 32767 x 32767; that alone when no
+// screen is known.
+QSize LargestClientSize(const std::vector<QRect>& screens);

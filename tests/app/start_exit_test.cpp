@@ -440,3 +440,33 @@ TEST_F(StartExit, EveryShowLaysTheBarOutBeforeTheWindowIsOnTheScreen) {
 }
 
 }  // namespace
+
+// Every number at the end of the 32-bit range: a window too large for any
+// screen, placed where no screen is, with fonts too large to have a pixel
+// height. The window lies on the screen, no larger than it, with fonts that
+// can be read, and the exit stores what was shown.
+TEST_F(StartExit, EveryNumberAtAnEndOfTheRangeStillGivesAUsableWindow) {
+  const char* keys[] = {"fontsize", "fontstyle", "ontop", "title", "keep", "width",
+                        "height",   "left",      "top",   "font",  "tabcount", "tabnum"};
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const char* value : {"2147483647", "-2147483648"}) {
+    std::string lines;
+    for (const char* key : keys) lines += std::string(key) + "=" + value + "\r\n";
+    Settings(lines);
+    TForm1& f = Start();
+    EXPECT_TRUE(dialogs.errors.empty()) << value;
+    EXPECT_TRUE(area.contains(QRect(f.Left(), f.Top(), f.Width(), f.Height()))) << value;
+    EXPECT_LE(f.ClientWidth(), screen.width()) << value;
+    EXPECT_LE(f.ClientHeight(), screen.height()) << value;
+    EXPECT_EQ(f.Memo1->Font.Size(), 7) << value;  // the fonts they had before
+    EXPECT_EQ(f.Font.Size(), 7) << value;
+    Show();
+    ASSERT_TRUE(Close()) << value;
+    EXPECT_EQ(Ini("fontsize"), "7") << value;
+    EXPECT_EQ(Ini("font"), "7") << value;
+    EXPECT_EQ(Ini("width"), std::to_string(f.ClientWidth())) << value;
+    EXPECT_EQ(Ini("left"), std::to_string(f.Left())) << value;
+    form.reset();
+  }
+}

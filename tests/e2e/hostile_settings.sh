@@ -81,10 +81,7 @@ case_numbers_hex() { mapfile -t lines < <(out_of_range '$80000000'); with_sectio
 
 # HOSTILE_CASES picks some of them, by name.
 default_cases=(directory fifo dangling_link link_loop config_folder_is_file notes_folder_is_file huge_text_value huge_number nul_bytes
-  binary_garbage numbers_min numbers_overflow numbers_hex)
-# Not yet in the default run: with every number at 2147483647 (a window font
-# of that size) the window stops responding at exit. HOSTILE_CASES=numbers_max
-# shows it.
+  binary_garbage numbers_max numbers_min numbers_overflow numbers_hex)
 read -r -a cases <<<"${HOSTILE_CASES:-${default_cases[*]}}"
 
 for name in "${cases[@]}"; do
@@ -106,7 +103,7 @@ for name in "${cases[@]}"; do
   fi
   settle
   expect "$name: still running" app_running
-  [ "$name" == huge_text_value ] && shot "$name"
+  case $name in huge_text_value | numbers_max) shot "$name" ;; esac
   [ -n "$WID" ] && wmctrl -i -c "$WID"
   if [ "$WRITABLE" == yes ]; then
     app_wait_exit

@@ -4,6 +4,8 @@
 # its title bar, one tab and the help text; the exit writes the fourteen
 # settings and keeps the help text as sheet 0. A second start opens the
 # window at the stored place and a second close writes the same settings.
+# A start that fails on an unreadable colour shows the error box on the
+# screen, above everything, before the window; after OK the window opens.
 #
 #   tests/e2e/start_exit.sh <pindoble-binary>
 source "$(dirname "$0")/lib.sh"
@@ -75,5 +77,35 @@ app_close_wm
 expect_eq "$APP_STATUS" 0 "exit status of the second run"
 expect_eq "$(cat "$INI")" "$first_ini" "control.ini after the second exit"
 expect "0.pnb still starts with the help text" grep -q '^Pindoble' "$sheet0"
+
+# An unreadable colour fails the start: the error box comes first, on the
+# screen and on top, captioned with the application title.
+ini_write "fontcolor=red" "keep=1"
+"$APP_BIN" >>"$e2e_scratch/pindoble.log" 2>&1 &
+APP_PID=$!
+error_box() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '^pindoble$' 2>/dev/null | head -n1; }
+wait_for "$E2E_WAIT" "the error box of the failed start" test -n "\$(error_box)"
+settle
+box=$(error_box)
+shot failed-start-box 0 0 "$SCREEN_W" "$SCREEN_H"
+read -r BX BY BW BH < <(xwininfo -id "$box" | awk '
+  /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^ +Width:/ {w=$NF} /^ +Height:/ {h=$NF}
+  END {print x, y, w, h}')
+expect "the error box (${BW}x${BH} at $BX,$BY) lies on the ${SCREEN_W}x${SCREEN_H} screen" \
+  [ "$BX" -ge 0 ] && [ "$BY" -ge 0 ] && [ "$((BX + BW))" -le "$SCREEN_W" ] && [ "$((BY + BH))" -le "$SCREEN_H" ]
+expect "the error box is large enough to read (${BW}x${BH})" [ "$BW" -ge 150 ] && [ "$BH" -ge 60 ]
+top_window=$(xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}')
+expect_eq "$((top_window))" "$box" "the error box is the topmost window"
+expect "no Pindoble window before the box is answered" bash -c "! xdotool search --onlyvisible --name '^Pindoble v' >/dev/null"
+xdotool windowactivate --sync "$box" key Return
+wait_for "$E2E_WAIT" "the window after the error box" window_mapped
+WID=$(find_window)
+settle
+expect_eq "$(error_box)" "" "the error box is gone"
+outer_geometry
+expect_eq "$OX,$OY ${CW}x${CH}" "184,112 680x441" "the window at the form description's place, its client area at that size"
+app_close_wm
+expect_eq "$APP_STATUS" 0 "exit status after the failed start"
+expect_eq "$(ini_get fontcolor)" "clWindowText" "the colour stored after the failed start"
 
 e2e_end

@@ -16,6 +16,26 @@ TEST(MulDiv, RoundsHalvesAwayFromZero) {
   for (const auto& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
 }
 
+// Where MulDiv's -1 means "no result", not a result of -1.
+TEST(MulDiv, OverflowIsToldApartFromMinusOne) {
+  struct Case {
+    int a, b, c;
+    bool overflows;
+  } cases[] = {
+      {-1, 96, 72, false},          {1, 1, 0, true},
+      {1610612735, 96, 72, false},  {1610612736, 96, 72, true},  // 2147483647 and 2147483648
+      {-1610612736, 96, 72, false}, {-1610612737, 96, 72, true}, // -2147483648 and -2147483649
+      {2147483647, 96, 72, true},   {-2147483647 - 1, 96, 72, true},
+      {2147483647, 2, 2, false},    {-2147483647 - 1, -1, 1, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MulDivOverflows(c.a, c.b, c.c), c.overflows) << c.a << "*" << c.b << "/" << c.c;
+    if (c.overflows) {
+      EXPECT_EQ(MulDiv(c.a, c.b, c.c), -1) << c.a << "*" << c.b << "/" << c.c;
+    }
+  }
+}
+
 TEST(FontSize, CountsExactlyThroughPixelHeights) {
   EXPECT_EQ(FontSizeToHeight(7, 96), -9);
   EXPECT_EQ(FontHeightToSize(-9, 96), 7);

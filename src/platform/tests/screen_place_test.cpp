@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "screen_place.h"
 
 namespace {
@@ -20,7 +22,8 @@ class ReachablePlaceTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ReachablePlaceTest, MovesOnlyWindowsWhoseTopEdgeCannotBeReached) {
   const Case& c = GetParam();
-  EXPECT_EQ(ReachablePlace(c.outer, c.areas), c.expected) << c.what;
+  const QRect& o = c.outer;
+  EXPECT_EQ(ReachablePlace(o.left(), o.top(), o.width(), o.height(), c.areas).value_or(o), c.expected) << c.what;
 }
 
 const std::vector<QRect> kOne{kLeftArea};
@@ -48,5 +51,35 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"mostly on the second screen, top edge below it", kTwo, {2500, 1010, 320, 190}, {2500, 834, 320, 190}},
         Case{"narrower than 48 pixels, wholly shown", kOne, {100, 100, 30, 100}, {100, 100, 30, 100}},
         Case{"no screens known", {}, {3000, 2000, 320, 190}, {3000, 2000, 320, 190}}));
+
+// Places read from the settings may put an edge beyond the range of int,
+// where a QRect wraps and reads as empty, so the window would stay off every
+// screen.
+TEST(ReachablePlace, EdgesBeyondTheRangeOfInt) {
+  struct Far {
+    const char* what;
+    const std::vector<QRect>& areas;
+    int left, top, width, height;
+    std::optional<QRect> expected;
+  };
+  const Far cases[] = {
+      {"largest place", kTwo, INT_MAX, INT_MAX, 320, 190, QRect(2880, 834, 320, 190)},
+      {"largest place and size", kTwo, INT_MAX, INT_MAX, 32767, 32767, QRect(1920, 0, 1280, 1024)},
+      {"smallest place", kTwo, INT_MIN, INT_MIN, 320, 190, QRect(0, 0, 320, 190)},
+      {"largest size, top edge on the screen", kOne, 100, 100, INT_MAX, INT_MAX, std::nullopt},
+      {"largest size just past the screen", kOne, 1921, 0, INT_MAX, 190, QRect(0, 0, 1920, 190)},
+      {"empty", kOne, INT_MAX, INT_MAX, 0, 0, std::nullopt},
+  };
+  for (const Far& c : cases)
+    EXPECT_EQ(ReachablePlace(c.left, c.top, c.width, c.height, c.areas), c.expected) << c.what;
+}
+
+TEST(LargestClientSize, TheRectangleAroundAllScreensAtMostX11sLimit) {
+  EXPECT_EQ(LargestClientSize({QRect(0, 0, 1920, 1080)}), QSize(1920, 1080));
+  EXPECT_EQ(LargestClientSize({QRect(0, 0, 1920, 1080), QRect(1920, 200, 1280, 1024)}), QSize(3200, 1224));
+  EXPECT_EQ(LargestClientSize({QRect(-1280, 0, 1280, 1024), QRect(0, 0, 1920, 1080)}), QSize(3200, 1080));
+  EXPECT_EQ(LargestClientSize({QRect(0, 0, 40000, 20000)}), QSize(32767, 20000));
+  EXPECT_EQ(LargestClientSize({}), QSize(32767, 32767));
+}
 
 }  // namespace
