@@ -19,6 +19,10 @@ namespace {
 // 32767; nor can it be smaller than one pixel.
 int ClampClientWidth(int v) { return std::clamp(v, 1, LargestClientSize(Screen::Geometries()).width()); }
 int ClampClientHeight(int v) { return std::clamp(v, 1, LargestClientSize(Screen::Geometries()).height()); }
+// X11 places windows with 16-bit coordinates, and Qt's rectangles overflow
+// near the ends of int: a place beyond that range is held at its edge (from
+// where KeepReachable brings the window onto a screen).
+int ClampPlace(int v) { return std::clamp(v, -32768, 32767); }
 // Time the window manager takes to redraw its frame after an activation or
 // frame change; painting earlier would be painted over.
 constexpr int kFramePaintDelayMs = 60;
@@ -155,6 +159,8 @@ void TForm::SetTop(int top) { MoveOuterTo(Left(), top); }
 void TForm::MoveOuterTo(int left, int top) {
   requestedPlace_ = QPoint(left, top);
   if (!PlacesWindows()) return;  // the compositor places the window; nothing else is known
+  left = ClampPlace(left);
+  top = ClampPlace(top);
   if (!Created()) {
     move(left, top);
     return;
