@@ -353,13 +353,12 @@ void BM_TenMiBLinesShow(benchmark::State& state) {
 }
 BENCHMARK(BM_TenMiBLinesShow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// (e) Typing on: the cursor in the middle of the text (the view scrolled
-// there), each further character typed and shown.
-void BM_TenMiBLinesEdit(benchmark::State& state) {
+// (e) Typing on: `bytes` shown, the cursor in the middle of the text (the
+// view scrolled there), each further character typed and shown.
+void TypeInTheMiddle(benchmark::State& state, const std::string& bytes) {
   ClearSheets();
-  const std::string text = TenHugeLines();
   auto form = StartForm(1);
-  form->Memo1->Lines.SetText(text);
+  form->Memo1->Lines.SetText(bytes);
   ShowNow(*form);
   QTextCursor cursor = form->Memo1->textCursor();
   cursor.setPosition(form->Memo1->document()->characterCount() / 2);
@@ -372,26 +371,12 @@ void BM_TenMiBLinesEdit(benchmark::State& state) {
   }
   form.reset();
 }
+
+void BM_TenMiBLinesEdit(benchmark::State& state) { TypeInTheMiddle(state, TenHugeLines()); }
 BENCHMARK(BM_TenMiBLinesEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// (e) Typing in the middle of a 10 MB sheet of short lines, each character
-// typed and shown: the line's block is laid out again at every keystroke.
-void BM_Typing10MBLines(benchmark::State& state) {
-  ClearSheets();
-  auto form = StartForm(1);
-  form->Memo1->Lines.SetText(SheetA());
-  ShowNow(*form);
-  QTextCursor cursor = form->Memo1->textCursor();
-  cursor.setPosition(form->Memo1->document()->characterCount() / 2);
-  form->Memo1->setTextCursor(cursor);
-  form->Memo1->ensureCursorVisible();
-  ShowNow(*form);
-  for (auto _ : state) {
-    form->Memo1->insertPlainText(QStringLiteral("x"));
-    ShowNow(*form);
-  }
-  form.reset();
-}
+// A 10 MB sheet of short lines: the line's block is laid out again at every keystroke.
+void BM_Typing10MBLines(benchmark::State& state) { TypeInTheMiddle(state, SheetA()); }
 BENCHMARK(BM_Typing10MBLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 // (e) The first look and one edit, measured as the user meets them: the
