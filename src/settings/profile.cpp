@@ -14,9 +14,12 @@
 // - Keys match without case, so writing "fontname" over a line "FontName=x"
 //   changes that line's value and keeps its spelling; of two lines that
 //   differ only in case, the first is read and written.
-// - A section header is a line whose first non-blank byte is "[" and that has
-//   a "]" after it; the name runs to the last "]". A "[" line without "]" is
-//   no header (it may be a key line).
+// - A section header is a line whose first non-blank byte is "["; the name
+//   runs to the last "]", or to the end of the line when it has none, as
+//   files written by hand rely on.
+// - Blanks (space, tab, vertical tab) are cut around names and values in the
+//   file and around the names given, so " s" is the section "s". A default
+//   loses its trailing spaces; its tabs stay.
 // - Lines before the first header belong to no section.
 // - A UTF-8 byte-order mark at the start of the file is skipped when reading
 //   and kept when writing, so a file saved by such an editor still works.
@@ -31,7 +34,7 @@ namespace {
 constexpr std::size_t kMaxValueLength = 2047;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 
 std::string_view TrimFront(std::string_view s) {
   std::size_t i = 0;
@@ -47,6 +50,11 @@ std::string_view Trim(std::string_view s) {
 }
 
 std::string Capped(std::string_view s) { return std::string(s.substr(0, kMaxValueLength)); }
+
+std::string CappedDefault(std::string_view def) {
+  while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
+  return Capped(def);
+}
 
 struct Line {
   std::size_t begin;  // first byte
@@ -90,8 +98,7 @@ std::optional<std::string_view> SectionName(std::string_view content) {
   const std::string_view s = TrimFront(content);
   if (s.empty() || s[0] != '[') return std::nullopt;
   const std::size_t close = s.rfind(']');
-  if (close == std::string_view::npos || close == 0) return std::nullopt;
-  return Trim(s.substr(1, close - 1));
+  return Trim(s.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
 }
 
 // The key of a key line: a line with "=" that is no comment. Header lines are
@@ -112,6 +119,7 @@ struct Located {
 };
 
 // One pass that stops at the key or at the end of the first matching section.
+// The names are given trimmed.
 Located Locate(std::string_view text, std::string_view section, std::string_view key) {
   Located found;
   LineReader lines(text);
@@ -172,9 +180,9 @@ std::string FolderOf(const std::string& path) {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view def, const std::string& path) {
   std::string text;
-  if (ReadWholeFile(path, text) != 0) return Capped(def);
-  const Located found = Locate(text, section, key);
-  if (!found.key) return Capped(def);
+  if (ReadWholeFile(path, text) != 0) return CappedDefault(def);
+  const Located found = Locate(text, Trim(section), Trim(key));
+  if (!found.key) return CappedDefault(def);
   const Span span = ValueSpan(text, *found.key);
   return Capped(Unquoted(std::string_view(text).substr(span.begin, span.end - span.begin)));
 }
@@ -191,6 +199,10 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
   else if (err != 0)
     return false;
 
+  // Names in the file are read without their blanks: given ones with blanks
+  // would never match, and each write would add the key again.
+  section = Trim(section);
+  key = Trim(key);
   const Located found = Locate(text, section, key);
   std::string updated;
   if (found.key) {
@@ -199,8 +211,11 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     // with its own takes their place, or each rewrite would add more.
     if (!value.empty() && IsBlank(value.front())) span.begin = text.find('=', found.key->begin) + 1;
     if (!value.empty() && IsBlank(value.back())) span.end = found.key->end;
-    updated.reserve(text.size() - (span.end - span.begin) + value.size());
+    // The file's last line gets the break it lacks, as a new line would.
+    const bool lastWithoutBreak = found.key->next == found.key->end;
+    updated.reserve(text.size() - (span.end - span.begin) + value.size() + 2);
     updated.append(text, 0, span.begin).append(value).append(text, span.end);
+    if (lastWithoutBreak) updated.append("\r\n");
   } else {
     std::string added;
     std::size_t at;

@@ -5,17 +5,20 @@
 #include <string>
 #include <string_view>
 
-// The value of key in section, or def when the file, section or key is
-// missing. Names match without regard to case; blanks around names and values
-// are cut; one pair of matching enclosing quotes is removed; at most 2047
-// characters are returned. Only the first section of a name and, in it, the
-// first key of a name count; a line whose first non-blank is ";" is a comment.
+// The value of key in section, or def without its trailing spaces when the
+// file, section or key is missing. Names match without regard to case; blanks
+// (space, tab, vertical tab) around names, given or in the file, and around
+// values are cut; one pair of matching enclosing quotes is removed; at most
+// 2047 characters are returned. Only the first section of a name and, in it,
+// the first key of a name count; a line whose first non-blank is ";" is a
+// comment, one whose first non-blank is "[" a section header.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view def, const std::string& path);
 
 // Sets key in section to value, adding key, section, file and folder when
-// missing. Every byte it does not change stays; added lines end in CR LF; the
-// file is replaced atomically. False when the file could not be written.
+// missing. Every byte it does not change stays; added lines end in CR LF, and
+// so does a rewritten last line that had no break; the file is replaced
+// atomically. False when the file could not be written.
 // A key line that differs only in case is the same key: its value is replaced
 // and its spelling kept. A new key follows the section's last key line.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

@@ -20,6 +20,7 @@ struct ReadCase {
   std::string section;
   std::string key;
   std::string expected;
+  std::string def{kDefault};
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
@@ -29,6 +30,7 @@ const std::string k2047(2047, 'v');
 const std::vector<ReadCase> kReadCases = {
     // Missing pieces give the default.
     {"MissingFile", std::nullopt, "pindoble", "a", "dflt"},
+    {"DefaultLosesTrailingSpaces", std::nullopt, "pindoble", "a", "one two", "one two  "},
     {"EmptyFile", "", "pindoble", "a", "dflt"},
     {"MissingSection", "[other]\r\na=1\r\n", "pindoble", "a", "dflt"},
     {"MissingKey", "[pindoble]\r\nb=1\r\n", "pindoble", "a", "dflt"},
@@ -47,9 +49,11 @@ const std::vector<ReadCase> kReadCases = {
     // Blanks around names and values.
     {"BlanksAroundSectionName", " \t[ \tpindoble \t] \t\r\na=1\r\n", "pindoble", "a", "1"},
     {"BlanksAroundKeyAndValue", "[pindoble]\r\n \t a \t= \t x y \t \r\n", "pindoble", "a", "x y"},
+    {"VerticalTabIsABlank", "\v[\vpindoble\v]\v\r\n\v a\v=\v x\vy \v\r\n", "pindoble", "a", "x\vy"},
+    {"BlanksAroundGivenNames", "[pindoble]\r\na=1\r\n", " \vpindoble\t", "\ta ", "1"},
     {"BlankInsideKeyMatters", "[pindoble]\r\nfont name=1\r\n", "pindoble", "fontname", "dflt"},
     {"TextAfterHeaderIgnored", "[pindoble] ; ours\r\na=1\r\n", "pindoble", "a", "1"},
-    {"HeaderWithoutCloseIsNoHeader", "[pindoble\r\na=1\r\n", "pindoble", "a", "dflt"},
+    {"HeaderWithoutCloseOpensSection", " [ pindoble \t\r\na=1\r\n", "pindoble", "a", "1"},
     {"EmptySectionName", "[]\r\na=1\r\n", "", "a", "1"},
     // Quotes: one matching pair comes off.
     {"DoubleQuotes", "[pindoble]\r\na=\" x \"\r\n", "pindoble", "a", " x "},
@@ -97,7 +101,7 @@ TEST_P(ProfileRead, GivesValueOrDefault) {
   const ReadCase& c = GetParam();
   const std::filesystem::path path = FreshFolder() / "control.ini";
   if (c.file) WriteBytes(path, *c.file);
-  EXPECT_EQ(GetPrivateProfileString(c.section, c.key, kDefault, path), c.expected);
+  EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.def, path), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProfileRead, ::testing::ValuesIn(kReadCases),

@@ -32,7 +32,7 @@ const std::vector<WriteCase> kWriteCases = {
      "[PinDoble]\r\n  FontName \t=  Courier New \t\r\n", "Courier New"},
     {"ExistingKeyKeepsLoneLf", "[pindoble]\na=1\n[other]\na=9\n", "a", "2", "[pindoble]\na=2\n[other]\na=9\n", "2"},
     {"ExistingKeyKeepsLoneCr", "[pindoble]\ra=1\rb=2", "a", "2", "[pindoble]\ra=2\rb=2", "2"},
-    {"ExistingKeyOnLastLineWithoutBreak", "[pindoble]\r\na=1", "a", "22", "[pindoble]\r\na=22", "22"},
+    {"ExistingKeyOnLastLineGetsABreak", "[pindoble]\r\na=1", "a", "22", "[pindoble]\r\na=22\r\n", "22"},
     {"ExistingQuotedValueReplacedWhole", "[pindoble]\r\na = \"old\" \r\n", "a", "new", "[pindoble]\r\na = new \r\n", "new"},
     {"ExistingEmptyValueFilled", "[pindoble]\r\na=\r\n", "a", "1", "[pindoble]\r\na=1\r\n", "1"},
     {"ExistingBlankValueFilled", "[pindoble]\r\na =  \r\n", "a", "1", "[pindoble]\r\na =  1\r\n", "1"},
@@ -59,6 +59,9 @@ const std::vector<WriteCase> kWriteCases = {
     {"NewKeyAfterLoneCrLine", "[pindoble]\ra=1\r", "c", "3", "[pindoble]\ra=1\rc=3\r\n", "3"},
     {"CommentedKeyIsNoKey", "[pindoble]\r\n;c=1\r\n", "c", "3", "[pindoble]\r\nc=3\r\n;c=1\r\n", "3"},
     {"KeyBeforeFirstHeaderIsNotOurs", "c=1\r\n[pindoble]\r\n", "c", "3", "c=1\r\n[pindoble]\r\nc=3\r\n", "3"},
+    // A key given with blanks at its ends is the key without them.
+    {"GivenKeyMatchesWithoutItsBlanks", "[pindoble]\r\n a =1\r\n", "\ta\v", "2", "[pindoble]\r\n a =2\r\n", "2"},
+    {"GivenKeyWrittenWithoutItsBlanks", "[pindoble]\r\n", " c\t", "3", "[pindoble]\r\nc=3\r\n", "3"},
     {"HeaderWithBlanksAndCase", "  [ PINDOBLE ]  \r\n", "c", "3", "  [ PINDOBLE ]  \r\nc=3\r\n", "3"},
     // A new section goes at the end of the file.
     {"NewSectionInNewFile", std::nullopt, "c", "3", "[pindoble]\r\nc=3\r\n", "3"},
@@ -68,7 +71,8 @@ const std::vector<WriteCase> kWriteCases = {
     {"NewSectionWithoutFinalBreak", "[other]\nc=9", "c", "3", "[other]\nc=9\r\n[pindoble]\r\nc=3\r\n", "3"},
     {"NewSectionAfterBinaryJunk", "\0\xFF\x01=junk"s, "c", "3", "\0\xFF\x01=junk\r\n[pindoble]\r\nc=3\r\n"s, "3"},
     {"NewSectionAfterByteOrderMarkOnly", "\xEF\xBB\xBF", "c", "3", "\xEF\xBB\xBF[pindoble]\r\nc=3\r\n", "3"},
-    {"HeaderWithoutCloseIsNoHeader", "[pindoble\r\n", "c", "3", "[pindoble\r\n[pindoble]\r\nc=3\r\n", "3"},
+    {"HeaderWithoutCloseOpensSection", "[pindoble \r\na=1\r\n[other]\r\n", "c", "3",
+     "[pindoble \r\na=1\r\nc=3\r\n[other]\r\n", "3"},
     // The value is written as given.
     {"ValueWrittenAsGiven", "[pindoble]\r\n", "c", " \"x\" ", "[pindoble]\r\nc= \"x\" \r\n", "x"},
     {"EmptyValueWritten", "[pindoble]\r\n", "c", "", "[pindoble]\r\nc=\r\n", ""},
@@ -96,6 +100,18 @@ TEST(ProfileWriteFile, OtherProgramsSectionsStayByteForByte) {
   ASSERT_TRUE(WritePrivateProfileString("pindoble", "width", "400", path));
   ASSERT_TRUE(WritePrivateProfileString("pindoble", "height", "200", path));
   EXPECT_EQ(ReadBytes(path), head + "[pindoble]\r\nwidth=400\r\nheight=200\r\n" + tail);
+}
+
+// Names in the file are read without the blanks at their ends, so a given
+// name must be too: else its section or key is added again at each write and
+// never read back.
+TEST(ProfileWriteFile, SectionGivenWithBlanksIsWrittenWithoutThem) {
+  const std::filesystem::path path = FreshFolder() / "control.ini";
+  for (const char* value : {"1", "2"}) {
+    ASSERT_TRUE(WritePrivateProfileString(" pindoble\t", "a", value, path));
+    EXPECT_EQ(ReadBytes(path), "[pindoble]\r\na="s + value + "\r\n");
+    EXPECT_EQ(GetPrivateProfileString("\vpindoble ", "a", "dflt", path), value);
+  }
 }
 
 TEST(ProfileWriteFile, KeysAddedOneByOneKeepTheirOrder) {
@@ -217,7 +233,7 @@ TEST(ProfileWriteFile, RewritingAValueWithBlanksAtItsEndsAddsNone) {
       {"indir=/tmp/folder   \r\n", "/tmp/folder ", "indir=/tmp/folder \r\n"},
       {"indir= x \t\r\n", " y ", "indir= y \r\n"},
       {"indir =  old\r\n", "  new", "indir =  new\r\n"},
-      {"indir=old", "new\t", "indir=new\t"},
+      {"indir=old", "new\t", "indir=new\t\r\n"},
       {"  indir =  old  \r\n", "new", "  indir =  new  \r\n"},  // the line's own layout stays
   };
   for (const Row& row : rows) {
