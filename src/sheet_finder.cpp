@@ -1,6 +1,7 @@
 #include "sheet_finder.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>

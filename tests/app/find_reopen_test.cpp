@@ -65,6 +65,8 @@ struct FindCase {
   std::vector<Step> steps;  // the first is typing the needle
 };
 
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
 // Sheets searched in every case; "dentist" in several cases and forms.
 const std::vector<std::string> kSheets = {
     "alpha dentist one",    // 0: at 6

@@ -40,6 +40,8 @@ struct MatchCase {
   std::string matched;     // the text of the first match, empty for none
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 class Matching : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(Matching, BytesAndEditorTextAgree) {
