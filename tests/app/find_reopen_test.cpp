@@ -1,6 +1,7 @@
 // Ctrl+F across all sheets (order, wrapping, the switch it makes, no match)
 // and Ctrl+Shift+T reopening closed sheets (order, bytes, the trash).
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -28,8 +29,14 @@ class FindReopen : public AppTest {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     WaitForSearch();
   }
+  // Types each character as a key press of its own (QTest's own typing knows only ASCII).
   void TypeInField(const QString& text) {
-    QTest::keyClicks(form->FindBar1->Field(), text);
+    for (const QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(form->FindBar1->Field(), &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(form->FindBar1->Field(), &release);
+    }
     WaitForSearch();
   }
   void WaitForSearch() {
