@@ -32,6 +32,7 @@ key() { xdotool key --delay 60 "$@"; settle 0.4; }
 field_description() {
   /usr/bin/python3 - <<'PY'
 import sys
+import time
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
@@ -43,12 +44,17 @@ def walk(node):
         if child is not None:
             yield from walk(child)
 
-for app in (Atspi.get_desktop(0).get_child_at_index(i) for i in range(Atspi.get_desktop(0).get_child_count())):
-    if app is not None and app.get_name() == "pindoble":
-        for node in walk(app):
-            if node.get_name() == "Find in all sheets":
-                print(node.get_description())
-                sys.exit(0)
+# The program joins the accessibility bus once the first client starts it.
+end = time.monotonic() + 15
+while time.monotonic() < end:
+    desktop = Atspi.get_desktop(0)
+    for app in (desktop.get_child_at_index(i) for i in range(desktop.get_child_count())):
+        if app is not None and app.get_name() == "pindoble":
+            for node in walk(app):
+                if node.get_name() == "Find in all sheets" and node.get_role() == Atspi.Role.TEXT:
+                    print(node.get_description())
+                    sys.exit(0)
+    time.sleep(0.2)
 sys.exit(1)
 PY
 }
@@ -65,7 +71,7 @@ xdotool type --delay 30 "doctor"
 settle
 
 key ctrl+f ctrl+a
-xdotool type --delay 60 "zebra"
+xdotool type --delay 60 "quokka"
 settle
 shot not-found
 expect_eq "$(field_description)" "not found" "the find field's description over AT-SPI"
