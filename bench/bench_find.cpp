@@ -4,11 +4,14 @@
 // the match selected in the last sheet (the shown sheet's scan, the files, the
 // switch that stores the shown sheet and loads the last). The second also
 // reports the longest time the event loop was held, which is what typing in
-// the find field can wait for. Prints figures; never fails on time.
+// the find field can wait for, beside the longest tab click between the same
+// sheets: the switch to the match is that click. Prints figures; never fails
+// on time.
 //
 // Goal (issue 26): the word found in the last sheet in under 100 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,6 +111,12 @@ void BM_FilesAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_FilesAlone)->Unit(benchmark::kMillisecond);
 
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void BM_FindInWindow(benchmark::State& state) {
   WriteSheets();
   {
@@ -124,24 +133,37 @@ void BM_FindInWindow(benchmark::State& state) {
   }
   SheetFinder* finder = form->FindBar1->Finder();
   double longestHeld = 0;
+  double longestCpu = 0;
+  double longestClick = 0;  // a tab click's switch, for comparison: the find's switch is the same
   for (auto _ : state) {
     state.PauseTiming();
-    if (CurrentSheet != 0) form->TabControl1->UserSelectTab(0);
+    if (CurrentSheet != 0) {
+      QElapsedTimer click;
+      click.start();
+      form->TabControl1->UserSelectTab(0);
+      longestClick = std::max(longestClick, click.nsecsElapsed() / 1e6);
+    }
     form->Memo1->setTextCursor(QTextCursor(form->Memo1->document()));
     QApplication::processEvents();
     state.ResumeTiming();
 
     finder->Find(QString::fromLatin1(kWord), SheetFinder::From::Selection);
+    // The loop polls, so the benchmark's CPU time counts the main thread's
+    // waiting too: the figures per turn tell the main thread's own work.
     while (finder->Searching()) {
       QElapsedTimer held;
       held.start();
+      const double cpu = ThreadCpuMs();
       QApplication::processEvents(QEventLoop::AllEvents);
       longestHeld = std::max(longestHeld, held.nsecsElapsed() / 1e6);
+      longestCpu = std::max(longestCpu, ThreadCpuMs() - cpu);
     }
     if (CurrentSheet != kSheets - 1 || form->Memo1->textCursor().selectedText() != QString::fromLatin1(kWord))
       state.SkipWithError("the word was not selected in the last sheet");
   }
   state.counters["longest_event_loop_turn_ms"] = longestHeld;
+  state.counters["longest_turn_cpu_ms"] = longestCpu;
+  state.counters["longest_tab_click_ms"] = longestClick;
   form.reset();
 }
 BENCHMARK(BM_FindInWindow)->Unit(benchmark::kMillisecond);
