@@ -196,6 +196,7 @@ void TForm1::BuildForm() {
   Button7->setAccessibleName(QStringLiteral("Larger font"));
   for (TButton* b : {Button1, Button2, Button3, Button4, Button6, Button8}) b->setAccessibleName(b->Caption());
   Button2->setToolTip(QStringLiteral("Close sheet (Ctrl+W); reopen with Ctrl+Shift+T"));
+  TabControl1->setToolTip(QStringLiteral("Sheets: Ctrl+PageDown, Ctrl+PageUp to switch; Ctrl+F finds in all of them"));
   for (TPanel* sw : {Panel2, Panel3, Panel4}) sw->SetActsAsSwitch(true);
   TabControl1->setAccessibleName(QStringLiteral("Sheets"));
   Memo1->setAccessibleName(QStringLiteral("Note"));

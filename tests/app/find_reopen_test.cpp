@@ -294,6 +294,7 @@ TEST_F(FindReopen, CloseTellsItsKeysInItsTooltip) {
   TForm1& f = StartWith({"x"}, 0);
   EXPECT_EQ(f.Button2->toolTip(), QStringLiteral("Close sheet (Ctrl+W); reopen with Ctrl+Shift+T"));
   EXPECT_NE(f.FindBar1->Field()->toolTip().indexOf(QStringLiteral("Ctrl+F")), -1);
+  EXPECT_NE(f.TabControl1->toolTip().indexOf(QStringLiteral("Ctrl+F")), -1) << "where it shows before Ctrl+F";
 }
 
 }  // namespace
