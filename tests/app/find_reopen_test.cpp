@@ -148,6 +148,27 @@ TEST_F(FindReopen, IgnoresCaseAndAccentsAndTakesTheAccentsInAfterALetter) {
   EXPECT_EQ(Selected(), QStringLiteral("brûlé"));
 }
 
+// A long line is held as several blocks; a match across such a cut is one in
+// the file, so the editor must find it too once the search switched there.
+TEST_F(FindReopen, AMatchAcrossTheCutOfALongLineIsFoundInTheFileAndSelectedInTheEditor) {
+  const std::string line(100000, 'x');
+  StartWith({line}, 0);
+  const int cut = form->Memo1->document()->firstBlock().length() - 1;
+  ASSERT_LT(cut, 100000) << "the line is held as several blocks";
+  ASSERT_TRUE(form->Memo1->ContinuesLine(form->Memo1->document()->firstBlock().next()));
+  form.reset();
+  std::string withWord = line;
+  withWord.replace(static_cast<std::size_t>(cut) - 3, 7, "dentist");
+  TForm1& f = StartWith({"short", withWord}, 0);
+  Keys(Qt::Key_F, Qt::ControlModifier);
+  TypeInField(QStringLiteral("dentist"));
+  EXPECT_EQ(CurrentSheet, 1);
+  const QTextCursor c = f.Memo1->textCursor();
+  EXPECT_EQ(c.selectionStart(), cut - 3);
+  EXPECT_EQ(c.selectionEnd(), cut - 3 + 7 + 1) << "the cut's break lies inside the match";
+  EXPECT_EQ(f.FindBar1->Status()->text(), QString());
+}
+
 TEST_F(FindReopen, NoMatchShowsItAndMovesNothing) {
   TForm1& f = StartWith(kSheets, 1);
   PutCaret(3);
