@@ -15,6 +15,7 @@
 #include "TScreen.h"
 #include "TScreenCanvas.h"
 #include "bar_layout.h"
+#include "find_bar.h"
 #include "measures.h"
 #include "rescue_file.h"
 #include "setting_values.h"
@@ -194,6 +195,8 @@ void TForm1::BuildForm() {
   Button5->setAccessibleName(QStringLiteral("Smaller font"));
   Button7->setAccessibleName(QStringLiteral("Larger font"));
   for (TButton* b : {Button1, Button2, Button3, Button4, Button6, Button8}) b->setAccessibleName(b->Caption());
+  Button2->setToolTip(QStringLiteral("Close sheet (Ctrl+W); reopen with Ctrl+Shift+T"));
+  TabControl1->setToolTip(QStringLiteral("Sheets: Ctrl+PageDown, Ctrl+PageUp to switch; Ctrl+F finds in all of them"));
   for (TPanel* sw : {Panel2, Panel3, Panel4}) sw->SetActsAsSwitch(true);
   TabControl1->setAccessibleName(QStringLiteral("Sheets"));
   Memo1->setAccessibleName(QStringLiteral("Note"));
@@ -209,6 +212,15 @@ void TForm1::BuildForm() {
     d->FilterIndex = 1;
   }
   Font.OnChange();  // every control starts with the window font
+
+  // A match in another sheet is reached as a click on its tab would reach it.
+  FindBar1 = new FindBar(Panel1, Memo1,
+                         {[] { return CurrentSheet; }, [this] { return TabControl1->Tabs.Count(); },
+                          [](std::int32_t n) { return SheetPath(n); },
+                          [this](std::int32_t n) {
+                            TabControl1->UserSelectTab(n);
+                            return CurrentSheet == n && !ShownSheetUnread;
+                          }});
 }
 
 void TForm1::WireEvents() {
@@ -247,6 +259,11 @@ void TForm1::WireEvents() {
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), press(Button7));
   // "+" shares its key with "=" on most layouts.
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), press(Button7));
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FindBar1->Open(); });
+  shortcut(QKeySequence(Qt::Key_F3), [this] { FindBar1->FindAgain(true); });
+  shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindBar1->FindAgain(false); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
+           [this] { TApplication::Dispatch([this] { ReopenClosedSheet(this); }); });
 
   for (QTimer* timer : {&autosavePause_, &autosaveDeadline_}) {
     timer->setSingleShot(true);
@@ -548,7 +565,9 @@ void TForm1::Button2Click(QObject*) {
   const int count = TabControl1->Tabs.Count();
   if (count <= 1) {
     if (CurrentSheet == 0 && Memo1->document()->isModified()) StoreShownSheet();
-    TrashSheetFileBeforeEmptying(0);
+    TrashedPlace place;
+    TrashSheetFileBeforeEmptying(0, &place);
+    closedSheets_.Remember(place);
     Memo1->Lines.Clear();
     WriteTextFile(TempFolder() + "0.pnb", Memo1->Lines.Text());
     return;
@@ -557,7 +576,9 @@ void TForm1::Button2Click(QObject*) {
   if (number < 0) return;  // no sheet selected: nothing to close
   // The closed sheet goes to the trash as the user last saw it.
   if (number == CurrentSheet && Memo1->document()->isModified()) StoreShownSheet();
-  TrashSheetFile(number);
+  TrashedPlace place;
+  TrashSheetFile(number, &place);
+  closedSheets_.Remember(place);
   for (int a = number; a <= count - 2; ++a) {
     if (!RenameSheetFile(a + 1, a))
       TApplication::MessageBox(QStringLiteral("Something went wrong with reordering your notes.\n\rSome data might be lost."));
@@ -621,4 +642,18 @@ void TForm1::Panel3Click(QObject*) {
 void TForm1::Panel4Click(QObject*) {
   ShowSwitch(Panel4, !Panel4->SwitchOn());
   Resize();
+}
+
+// The most recently closed sheet comes back as a new last sheet, its file
+// taken back from where Close put it; the shown sheet is stored first, as
+// New does.
+void TForm1::ReopenClosedSheet(QObject*) {
+  if (closedSheets_.Empty()) return;
+  StoreShownSheet();
+  const std::int32_t number = TabControl1->Tabs.Count();
+  if (closedSheets_.ReopenAs(SheetPath(number)) == ClosedSheets::Result::NothingClosed) return;
+  TabControl1->Tabs.Add(QString::number(number));
+  SelectSheet(number);
+  Memo1->setFocus();
+  LoadShownSheet();
 }

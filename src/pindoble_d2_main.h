@@ -15,6 +15,9 @@
 #include "TMemo.h"
 #include "TPanel.h"
 #include "TTabControl.h"
+#include "closed_sheets.h"
+
+class FindBar;
 
 class TForm1 : public TForm {
  public:
@@ -41,6 +44,7 @@ class TForm1 : public TForm {
   TPanel* Panel4;            // "Keep" switch
   TFontDialog FontDialog1;   // Font's dialog
   TButton* Button8;          // "Exit"
+  FindBar* FindBar1;         // Ctrl+F's find field, in the bar's place while open
 
   // Handlers, one per event.
   void FormCreate(QObject* Sender);  // start: settings and sheets restored
@@ -61,6 +65,7 @@ class TForm1 : public TForm {
   void Panel2Click(QObject* Sender);        // "On top"
   void Panel3Click(QObject* Sender);        // "Title"
   void Panel4Click(QObject* Sender);        // "Keep"
+  void ReopenClosedSheet(QObject* Sender);  // Ctrl+Shift+T
 
   // Autosave: once the user has changed the shown sheet, its text is stored
   // within two seconds, never while a handler or a modal box runs. If the
@@ -77,6 +82,8 @@ class TForm1 : public TForm {
   void LoadShownSheet();
   void SheetEdited();
   void AutosaveDue();
+
+  ClosedSheets closedSheets_;  // what Close put aside this session, for Ctrl+Shift+T
 
   QTimer autosavePause_;     // restarted by every change: a store after a pause
   QTimer autosaveDeadline_;  // from the first change not yet stored

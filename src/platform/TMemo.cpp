@@ -427,6 +427,8 @@ class TMemo::SlicedSnapshot {
 
 TMemo::~TMemo() = default;
 
+bool TMemo::ContinuesLine(const QTextBlock& block) const { return hasCuts_ && block.isValid() && IsCut(block); }
+
 void TMemo::ContinueSnapshot() {
   if (!snapshot_) return;
   bool copied = false;

@@ -56,6 +56,10 @@ class TMemo : public TControl<QPlainTextEdit> {
   explicit TMemo(QWidget* parent);
   ~TMemo() override;
   TMemoLines Lines{*this};
+  // Whether the block goes on the line of the block before it: a long line
+  // is held as several blocks, and the break before such a block is no
+  // character of the text.
+  bool ContinuesLine(const QTextBlock& block) const;
 
  protected:
   void FontChanged() override;

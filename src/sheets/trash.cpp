@@ -126,7 +126,8 @@ std::string TrashCandidateName(const std::string& name, int n) {
   return name.substr(0, dot) + "." + std::to_string(n) + name.substr(dot);
 }
 
-TrashResult MoveToTrash(const std::string& path) {
+TrashResult MoveToTrash(const std::string& path, TrashedPlace* where) {
+  if (where) *where = {};
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? TrashResult::Missing : TrashResult::Failed;
   // Nothing to get back from an empty file.
@@ -166,6 +167,7 @@ TrashResult MoveToTrash(const std::string& path) {
     if (MoveWithoutReplacing(path, target)) {
       SyncFolder(files);
       SyncFolder(info);
+      if (where) *where = {target, infoPath};
       return TrashResult::Trashed;
     }
     const int err = errno;
@@ -176,14 +178,15 @@ TrashResult MoveToTrash(const std::string& path) {
   return Delete(path);
 }
 
-TrashResult TrashSheetFile(std::int32_t n) { return MoveToTrash(SheetPath(n)); }
+TrashResult TrashSheetFile(std::int32_t n, TrashedPlace* where) { return MoveToTrash(SheetPath(n), where); }
 
-TrashResult TrashSheetFileBeforeEmptying(std::int32_t n) {
+TrashResult TrashSheetFileBeforeEmptying(std::int32_t n, TrashedPlace* where) {
+  if (where) *where = {};
   const std::string path = SheetPath(n);
   struct stat st {};
   // What the write would meet: the file behind any link.
   if (stat(path.c_str(), &st) == 0 &&
       ((st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
     return TrashResult::Failed;
-  return MoveToTrash(path);
+  return MoveToTrash(path, where);
 }

@@ -11,6 +11,9 @@
 // ending in "/". Nothing is created.
 std::string TrashFolder();
 
+// Where a trashed file went: its path under files/ (or wherever it was kept) and its .trashinfo entry (empty if none).
+struct TrashedPlace { std::string file; std::string info; };
+
 enum class TrashResult {
   Trashed,  // now in the trash's files/, with its info/ entry
   Deleted,  // empty, on another file system, or the trash cannot take it
@@ -25,15 +28,16 @@ enum class TrashResult {
 // another file system than the trash, or one the trash cannot take (no room
 // for the info entry, a trash we may not write) is deleted instead, as a
 // Close always did.
-TrashResult MoveToTrash(const std::string& path);
+// `where`, when given, receives the place of a Trashed file and is cleared otherwise.
+TrashResult MoveToTrash(const std::string& path, TrashedPlace* where = nullptr);
 
 // The closed sheet's file goes to the trash (or is deleted, as above).
-TrashResult TrashSheetFile(std::int32_t n);
+TrashResult TrashSheetFile(std::int32_t n, TrashedPlace* where = nullptr);
 
 // For a sheet about to be emptied (Close of the only sheet): its text goes to
 // the trash first, unless the file is read-only, which keeps it where it is
 // so that the emptying fails as it always did (Failed, nothing done).
-TrashResult TrashSheetFileBeforeEmptying(std::int32_t n);
+TrashResult TrashSheetFileBeforeEmptying(std::int32_t n, TrashedPlace* where = nullptr);
 
 // Helpers of the info entry, exposed for their tests.
 // Percent-escapes every byte except the unreserved ones and "/".

@@ -91,7 +91,9 @@ def main():
     check([Atspi.StateType.SELECTED in states(t) for t in tabs] == [False, True, False],
           "the shown sheet's tab alone is selected")
 
-    editors = [n for n in nodes if n.get_role() == Atspi.Role.TEXT]
+    # What is on the screen; the find field is there only after Ctrl+F.
+    editors = [n for n in nodes if n.get_role() == Atspi.Role.TEXT
+               and n.get_state_set().contains(Atspi.StateType.SHOWING)]
     check(len(editors) == 1 and editors[0].get_name() == "Note", "the editor is labelled",
           [(n.get_name()) for n in editors])
     if editors:

@@ -5,6 +5,7 @@
 #   tabs.png       after New was pressed until the tabs wrap into two rows
 #   title-off.png  after the Title switch was clicked: no frame, raised edge
 #   dark.png       a note under a dark colour scheme (KDE's Breeze Dark), On top on
+#   find.png       Ctrl+F: the find field in the bar's place, a match in another sheet
 #
 #   tests/e2e/make_screenshots.sh <pindoble-binary> <out-dir>
 #   e.g. tests/e2e/make_screenshots.sh build/src/pindoble docs/screenshots
@@ -123,4 +124,19 @@ shoot dark.png
 app_close_wm
 [ "$(ini_get ontop)" = 1 ] || e2e_fail "control.ini says ontop=$(ini_get ontop): the On top click missed"
 [ "$(ini_get fontcolor)" = clBlack ] || e2e_fail "control.ini says fontcolor=$(ini_get fontcolor), not the stored clBlack"
-echo "done: $out/default.png $out/tabs.png $out/title-off.png $out/dark.png"
+
+# --- 5: Ctrl+F finds a note on another sheet ------------------------------
+rm -f "$INI" "$SHEETS"/*.pnb "$XDG_CONFIG_HOME/kdeglobals"
+printf 'Shopping\r\nBuy milk, bread, coffee' >"$(sheet_file 0)"
+printf 'Call Anna back about Friday' >"$(sheet_file 1)"
+printf 'Thursday 9:30\r\nDentist, Dr. Weber\r\nBring the X-rays' >"$(sheet_file 2)"
+printf 'Room 2.14, code 4711' >"$(sheet_file 3)"
+ini_write keep=1 tabcount=4 tabnum=0 width=320 height=200
+app_start in_session
+xdotool key --delay 60 ctrl+f
+xdotool type --delay 60 dentist
+shoot find.png
+xdotool key --delay 60 Escape
+app_close_wm
+[ "$(ini_get tabnum)" = 2 ] || e2e_fail "control.ini says tabnum=$(ini_get tabnum): find did not reach sheet 2"
+echo "done: $out/default.png $out/tabs.png $out/title-off.png $out/dark.png $out/find.png"

@@ -1,0 +1,173 @@
+#include "find_bar.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "TControl.h"
+#include "TMemo.h"
+#include "TPanel.h"
+
+const QString FindBar::kNotFound = QStringLiteral("not found");
+const QString FindBar::kFieldName = QStringLiteral("Find in all sheets");
+const QString FindBar::kFieldTip =
+    QStringLiteral("Find in all sheets (Ctrl+F): Enter or F3 next, Shift+Enter or Shift+F3 previous, Escape closes");
+
+namespace {
+
+// The field and its buttons take the bar's height, however small the font.
+void FitHeight(QWidget* w) {
+  QSizePolicy policy = w->sizePolicy();
+  policy.setVerticalPolicy(QSizePolicy::Ignored);
+  w->setSizePolicy(policy);
+}
+
+QToolButton* MakeButton(QWidget* parent, const QString& text, const QString& name, const QString& tip) {
+  auto* b = new QToolButton(parent);
+  b->setText(text);
+  b->setAccessibleName(name);
+  b->setToolTip(tip);
+  b->setFocusPolicy(Qt::NoFocus);  // Tab stays between the field and the sheet
+  FitHeight(b);
+  return b;
+}
+
+}  // namespace
+
+FindBar::FindBar(TPanel* bar, TMemo* memo, SheetFinder::Sheets sheets)
+    : QWidget(bar), bar_(bar), memo_(memo), finder_(new SheetFinder(memo, std::move(sheets), this)) {
+  SetAlign(this, alClient);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
+  hide();
+
+  field_ = new QLineEdit(this);
+  field_->setFrame(false);
+  field_->setPlaceholderText(kFieldName);
+  field_->setAccessibleName(kFieldName);
+  field_->setToolTip(kFieldTip);
+  field_->setClearButtonEnabled(false);
+  FitHeight(field_);
+  QSizePolicy wide = field_->sizePolicy();
+  wide.setHorizontalPolicy(QSizePolicy::Ignored);
+  field_->setSizePolicy(wide);
+  field_->installEventFilter(this);
+
+  status_ = new QLabel(this);
+  status_->setAccessibleName(QStringLiteral("Find result"));
+  FitHeight(status_);
+  previous_ = MakeButton(this, QStringLiteral("<"), QStringLiteral("Previous match"),
+                         QStringLiteral("Previous match (Shift+F3, Shift+Enter)"));
+  next_ = MakeButton(this, QStringLiteral(">"), QStringLiteral("Next match"), QStringLiteral("Next match (F3, Enter)"));
+  close_ = MakeButton(this, QStringLiteral("x"), QStringLiteral("Close find"), QStringLiteral("Close find (Escape)"));
+
+  auto* row = new QHBoxLayout(this);
+  row->setSizeConstraint(QLayout::SetNoConstraint);
+  row->setContentsMargins(1, 1, 1, 1);
+  row->setSpacing(2);
+  row->addWidget(field_, 1);
+  row->addWidget(status_);
+  row->addWidget(previous_);
+  row->addWidget(next_);
+  row->addWidget(close_);
+
+  connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { Typed(text); });
+  connect(previous_, &QToolButton::clicked, this, [this] { Search(SheetFinder::From::Previous); });
+  connect(next_, &QToolButton::clicked, this, [this] { Search(SheetFinder::From::Next); });
+  connect(close_, &QToolButton::clicked, this, [this] { Close(); });
+  finder_->OnDone = [this](SheetFinder::Outcome outcome) { Done(outcome); };
+}
+
+void FindBar::Open() {
+  if (!isVisible()) {
+    // The bar's controls step aside while the field is there.
+    hidden_.clear();
+    for (QObject* child : bar_->children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (!w || w == this || w->isHidden()) continue;
+      hidden_.emplace_back(w);
+      w->hide();
+    }
+    bar_->Realign();
+    show();
+    raise();
+  }
+  field_->setFocus(Qt::ShortcutFocusReason);
+  field_->selectAll();
+}
+
+void FindBar::Close() {
+  finder_->Cancel();
+  ShowNotFound(false);
+  const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+  hide();
+  for (const QPointer<QWidget>& w : hidden_)
+    if (w) w->show();
+  hidden_.clear();
+  if (hadFocus || !memo_->hasFocus()) memo_->setFocus();
+}
+
+void FindBar::FindAgain(bool forward) {
+  if (!isVisible()) Open();
+  Search(forward ? SheetFinder::From::Next : SheetFinder::From::Previous);
+}
+
+void FindBar::Typed(const QString& text) {
+  if (text.isEmpty()) {
+    finder_->Cancel();
+    ShowNotFound(false);
+    return;
+  }
+  Search(SheetFinder::From::Selection);
+}
+
+void FindBar::Search(SheetFinder::From from) {
+  if (field_->text().isEmpty()) return;
+  finder_->Find(field_->text(), from);
+}
+
+void FindBar::Done(SheetFinder::Outcome outcome) {
+  ShowNotFound(outcome == SheetFinder::Outcome::NotFound);
+  // A switch may have moved the focus; typing goes on in the field.
+  if (isVisible() && outcome != SheetFinder::Outcome::Stopped) field_->setFocus();
+}
+
+void FindBar::ShowNotFound(bool notFound) {
+  status_->setText(notFound ? kNotFound : QString());
+  if (field_->accessibleDescription() != (notFound ? kNotFound : QString()))
+    field_->setAccessibleDescription(notFound ? kNotFound : QString());
+  // A red tint of the theme's own field colour: readable on light and dark themes.
+  QPalette palette = field_->palette();
+  const QColor base = this->palette().color(QPalette::Base);
+  const QColor tinted = QColor::fromRgbF(base.redF() * 0.6f + 0.4f, base.greenF() * 0.6f + 0.05f,
+                                         base.blueF() * 0.6f + 0.05f);
+  palette.setColor(QPalette::Base, notFound ? tinted : base);
+  field_->setPalette(palette);
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == field_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    switch (key->key()) {
+      case Qt::Key_Escape:
+        Close();
+        return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (field_->text().isEmpty()) {
+          Close();
+        } else {
+          Search(shift ? SheetFinder::From::Previous : SheetFinder::From::Next);
+        }
+        return true;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,74 @@
+#include "closed_sheets.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_error.h"
+#include "file_io.h"
+
+namespace {
+
+// A rename that never replaces an existing file; errno tells why it failed.
+bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  if (unlink(from.c_str()) == 0) return true;
+  const int err = errno;
+  unlink(to.c_str());
+  errno = err;
+  return false;
+}
+
+[[noreturn]] void CannotCreate(const std::string& path, int err) {
+  throw EFileError("Cannot create file \"" + path + "\". " + strerror(err));
+}
+
+// Where a rename cannot go (a place kept on another file system): a copy,
+// then the original goes.
+void CopyThenRemove(const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (const int err = ReadWholeFile(from, bytes); err != 0) CannotCreate(to, err);
+  struct stat st {};
+  if (lstat(to.c_str(), &st) == 0) CannotCreate(to, EEXIST);
+  bool shortWrite = false;
+  if (const int err = ReplaceFile(to, bytes, NewFileMode::Private, shortWrite); err != 0) {
+    if (shortWrite) unlink(to.c_str());
+    CannotCreate(to, err);
+  }
+  unlink(from.c_str());
+}
+
+}  // namespace
+
+void ClosedSheets::Remember(const TrashedPlace& place) {
+  if (place.file.empty()) return;
+  struct stat st {};
+  if (lstat(place.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  entries_.push_back({place, st.st_dev, st.st_ino, st.st_size, st.st_ctim});
+}
+
+ClosedSheets::Result ClosedSheets::ReopenAs(const std::string& path) {
+  while (!entries_.empty()) {
+    const Entry& e = entries_.back();
+    struct stat st {};
+    if (lstat(e.place.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != e.device ||
+        st.st_ino != e.inode || st.st_size != e.size || st.st_ctim.tv_sec != e.changed.tv_sec ||
+        st.st_ctim.tv_nsec != e.changed.tv_nsec) {
+      entries_.pop_back();
+      continue;
+    }
+    if (!MoveWithoutReplacing(e.place.file, path)) {
+      if (errno != EXDEV) CannotCreate(path, errno);
+      CopyThenRemove(e.place.file, path);
+    }
+    if (!e.place.info.empty()) unlink(e.place.info.c_str());
+    entries_.pop_back();
+    return Result::Reopened;
+  }
+  return Result::NothingClosed;
+}

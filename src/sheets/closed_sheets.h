@@ -1,0 +1,39 @@
+// The sheets closed in this session, so that they can be reopened, the most
+// recent first, from wherever Close put their files.
+#pragma once
+
+#include <sys/types.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "trash.h"
+
+class ClosedSheets {
+ public:
+  // Remembers where Close put a sheet's file; a sheet Close kept nowhere
+  // (an empty one, which it deleted) is not remembered.
+  void Remember(const TrashedPlace& place);
+  bool Empty() const { return entries_.empty(); }
+
+  enum class Result { Reopened, NothingClosed };
+  // Moves the file of the most recently closed sheet back to `path`, which
+  // must not exist, and removes its trash entry: the trash no longer holds
+  // it. A file that is no longer where Close put it (restored or deleted
+  // from the trash meanwhile, or another file by now) is forgotten and the
+  // one closed before it taken. Throws EFileError "Cannot create file ..."
+  // when the file cannot be moved; it then stays in the trash, remembered.
+  Result ReopenAs(const std::string& path);
+
+ private:
+  struct Entry {
+    TrashedPlace place;
+    // What tells the file Close put there from another that took its name.
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec changed;
+  };
+  std::vector<Entry> entries_;
+};
