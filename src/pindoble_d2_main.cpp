@@ -5,15 +5,19 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QWindow>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include "TApplication.h"
 #include "TIniFile.h"
 #include "TScreen.h"
 #include "TScreenCanvas.h"
+#include "accessibility.h"
 #include "bar_layout.h"
 #include "measures.h"
 #include "rescue_file.h"
@@ -98,6 +102,18 @@ void ShowSwitch(TPanel* sw, bool on) {
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
 
+// The caret goes to the help text's first empty line, below its heading:
+// a first note typed at once stands on a line of its own, at the top, and
+// the help text stays whole around it.
+void PlaceCaretForFirstNote(TMemo* memo) {
+  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+    if (!block.text().isEmpty()) continue;
+    QTextCursor caret(block);
+    memo->setTextCursor(caret);
+    return;
+  }
+}
+
 // The folder of a chosen file: up to its last "/", which is dropped unless it is the root.
 QString FolderOf(const QString& fileName) {
   const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
@@ -158,6 +174,7 @@ void TForm1::BuildForm() {
   Memo1->SetBounds(6, 24, 668, 392);
   TabControl1->SetPage(Memo1, QMargins(6, 24, 6, 5));
   Memo1->Lines.SetText(kHelpText);
+  PlaceCaretForFirstNote(Memo1);
 
   Panel1 = new TPanel(Panel0);
   Panel1->SetBounds(0, 421, 680, 20);
@@ -197,6 +214,26 @@ void TForm1::BuildForm() {
   for (TPanel* sw : {Panel2, Panel3, Panel4}) sw->SetActsAsSwitch(true);
   TabControl1->setAccessibleName(QStringLiteral("Sheets"));
   Memo1->setAccessibleName(QStringLiteral("Note"));
+  // What each control does and its keys, on hovering or Tab; screen readers
+  // read the same text as the control's description.
+  const std::pair<QWidget*, const char*> toolTips[] = {
+      {TabControl1, "Next sheet (Ctrl+PageDown), previous sheet (Ctrl+PageUp)"},
+      {Panel2, "Keep the window above other windows"},
+      {Panel3, "Show the title bar; without it, drag the window by its edge"},
+      {Panel4, "Keep the notes for the next start"},
+      {Button1, "New sheet (Ctrl+N)"},
+      {Button2, "Close sheet (Ctrl+W); reopen with Ctrl+Shift+T"},
+      {Button3, "Load a text file into a new sheet (Ctrl+O)"},
+      {Button4, "Save the shown sheet to a text file (Ctrl+S)"},
+      {Button5, "Smaller fonts (Ctrl+minus)"},
+      {Button6, "Pick the editor's font"},
+      {Button7, "Larger fonts (Ctrl+plus)"},
+      {Button8, "Exit Pindoble"},
+  };
+  for (const auto& [control, tip] : toolTips) {
+    control->setToolTip(QString::fromUtf8(tip));
+    ShowToolTipOnTabFocus(control);
+  }
   // Tab goes round as the controls lie on the screen: strip, editor, the
   // switches, then the buttons from left to right.
   QWidget* const tabOrder[] = {TabControl1, Memo1, Panel2, Panel3, Panel4, Button1, Button2,
@@ -336,6 +373,20 @@ void TForm1::GuardHelpText() {
 void TForm1::SelectSheet(std::int32_t number) {
   TabControl1->SetTabIndex(number);
   CurrentSheet = number;
+  NameShownSheet();
+}
+
+// The editor's name tells a screen reader's user which sheet it shows, and
+// is spoken when that changes while the editor has the focus. The tab's
+// caption, then its place among the tabs as screen readers count.
+void TForm1::NameShownSheet() {
+  const int count = TabControl1->Tabs.Count();
+  const bool tab = CurrentSheet >= 0 && CurrentSheet < count;
+  SetSpokenName(Memo1, tab ? QStringLiteral("Note, sheet %1, %2 of %3")
+                                 .arg(TabControl1->Tabs[CurrentSheet])
+                                 .arg(CurrentSheet + 1)
+                                 .arg(count)
+                           : QStringLiteral("Note, sheet %1").arg(CurrentSheet));
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -398,6 +449,7 @@ void TForm1::FormCreate(QObject*) {
     throw;
   }
   if (!sheetLoaded) GuardHelpText();
+  NameShownSheet();  // tabs for left-over sheet files may have come after the selection
   Resize();
 }
 
