@@ -274,8 +274,17 @@ void TForm1::WireEvents() {
     QObject::connect(new QShortcut(keys, this), &QShortcut::activated, this, std::move(run));
   };
   auto press = [](TButton* b) { return [b] { b->click(); }; };
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { TabControl1->UserSelectAdjacent(1); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { TabControl1->UserSelectAdjacent(-1); });
+  // From a switch or button, the focus goes to the editor with the sheet
+  // now shown, where a screen reader speaks which sheet that is.
+  auto adjacentSheet = [this](int step) {
+    return [this, step] {
+      const int before = TabControl1->TabIndex();
+      TabControl1->UserSelectAdjacent(step);
+      if (TabControl1->TabIndex() != before && !TabControl1->hasFocus()) Memo1->setFocus(Qt::ShortcutFocusReason);
+    };
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), adjacentSheet(1));
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), adjacentSheet(-1));
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), press(Button1));
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), press(Button2));
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), press(Button3));

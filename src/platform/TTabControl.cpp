@@ -342,3 +342,9 @@ bool TTabControl::event(QEvent* event) {
   }
   return QWidget::event(event);
 }
+
+void TTabControl::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  // After the strip's own focus event, which Qt sends once this returns.
+  QMetaObject::invokeMethod(this, [this] { NotifyTabFocus(this); }, Qt::QueuedConnection);
+}

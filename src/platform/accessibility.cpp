@@ -105,6 +105,14 @@ class TabListAccessible : public QAccessibleWidget {
     return QAccessibleWidget::childAt(x, y);
   }
 
+  // With the focus, the strip's focus is on its selected tab, as a screen
+  // reader speaks it.
+  QAccessibleInterface* focusChild() const override {
+    const int index = Tabs()->TabIndex();
+    if (Tabs()->hasFocus() && index >= 0 && index < Tabs()->Tabs.Count()) return Tab(index);
+    return QAccessibleWidget::focusChild();
+  }
+
   // Drops the tabs past count, which no longer exist.
   void Forget(int count) {
     while (static_cast<int>(tabIds_.size()) > count) {
@@ -230,6 +238,17 @@ void NotifyTabSelection(TTabControl* tabs, int previous, int current) {
   }
   if (current >= 0 && current < tabs->Tabs.Count()) {
     QAccessibleEvent event(list->child(current), QAccessible::Selection);
+    QAccessible::updateAccessibility(&event);
+  }
+  NotifyTabFocus(tabs);
+}
+
+void NotifyTabFocus(TTabControl* tabs) {
+  if (!QAccessible::isActive() || !tabs->hasFocus()) return;
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tabs);
+  if (!list) return;
+  if (QAccessibleInterface* tab = list->focusChild()) {
+    QAccessibleEvent event(tab, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
   }
 }

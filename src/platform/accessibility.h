@@ -15,6 +15,8 @@ void InstallAccessibility();
 // Tell assistive technology what changed in a tab strip.
 void NotifyTabSelection(TTabControl* tabs, int previous, int current);
 void NotifyTabCount(TTabControl* tabs, int previousCount);
+// The strip has the focus: assistive technology hears its selected tab.
+void NotifyTabFocus(TTabControl* tabs);
 
 // Names a control for assistive technology. When the control has the focus,
 // the new name is also spoken, once the running handler has finished: the
