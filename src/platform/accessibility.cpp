@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QToolTip>
 #include <QVariant>
@@ -298,16 +299,33 @@ class ToolTipOnTabFocus : public QObject {
   explicit ToolTipOnTabFocus(QObject* parent) : QObject(parent) {}
 
  protected:
+  // Qt hides a tooltip at any key, the Tab's own release too: it shows once
+  // the key that brought the focus is up.
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() != QEvent::FocusIn) return false;
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
-    auto* widget = static_cast<QWidget*>(object);
-    if (widget->toolTip().isEmpty()) return false;
-    // Below the control, where hovering would put it, away from its caption.
-    QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), widget->toolTip(), widget);
+    switch (event->type()) {
+      case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        tabbedIn_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        break;
+      }
+      case QEvent::FocusOut: tabbedIn_ = false; break;
+      case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (!tabbedIn_ || (key != Qt::Key_Tab && key != Qt::Key_Backtab)) break;
+        tabbedIn_ = false;
+        auto* widget = static_cast<QWidget*>(object);
+        // Below the control, where hovering would put it, off its caption.
+        if (!widget->toolTip().isEmpty())
+          QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), widget->toolTip(), widget);
+        break;
+      }
+      default: break;
+    }
     return false;
   }
+
+ private:
+  bool tabbedIn_ = false;
 };
 
 }  // namespace
