@@ -131,7 +131,7 @@ TEST_F(Keyboard, ToolTipsTellWhatEachControlDoesAndKeysThatWork) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Description), tip);
 
-    auto* button = qobject_cast<TButton*>(control);
+    auto* button = dynamic_cast<TButton*>(control);
     const QKeySequence keys = KeysInToolTip(tip);
     if (keys.isEmpty() || !button) continue;
     ++withKeys;
