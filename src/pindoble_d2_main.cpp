@@ -5,15 +5,19 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QWindow>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include "TApplication.h"
 #include "TIniFile.h"
 #include "TScreen.h"
 #include "TScreenCanvas.h"
+#include "accessibility.h"
 #include "bar_layout.h"
 #include "find_bar.h"
 #include "measures.h"
@@ -99,6 +103,18 @@ void ShowSwitch(TPanel* sw, bool on) {
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
 
+// The caret goes to the help text's first empty line, below its heading:
+// a first note typed at once stands on a line of its own, at the top, and
+// the help text stays whole around it.
+void PlaceCaretForFirstNote(TMemo* memo) {
+  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+    if (!block.text().isEmpty()) continue;
+    QTextCursor caret(block);
+    memo->setTextCursor(caret);
+    return;
+  }
+}
+
 // The folder of a chosen file: up to its last "/", which is dropped unless it is the root.
 QString FolderOf(const QString& fileName) {
   const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
@@ -159,6 +175,7 @@ void TForm1::BuildForm() {
   Memo1->SetBounds(6, 24, 668, 392);
   TabControl1->SetPage(Memo1, QMargins(6, 24, 6, 5));
   Memo1->Lines.SetText(kHelpText);
+  PlaceCaretForFirstNote(Memo1);
 
   Panel1 = new TPanel(Panel0);
   Panel1->SetBounds(0, 421, 680, 20);
@@ -195,11 +212,29 @@ void TForm1::BuildForm() {
   Button5->setAccessibleName(QStringLiteral("Smaller font"));
   Button7->setAccessibleName(QStringLiteral("Larger font"));
   for (TButton* b : {Button1, Button2, Button3, Button4, Button6, Button8}) b->setAccessibleName(b->Caption());
-  Button2->setToolTip(QStringLiteral("Close sheet (Ctrl+W); reopen with Ctrl+Shift+T"));
-  TabControl1->setToolTip(QStringLiteral("Sheets: Ctrl+PageDown, Ctrl+PageUp to switch; Ctrl+F finds in all of them"));
   for (TPanel* sw : {Panel2, Panel3, Panel4}) sw->SetActsAsSwitch(true);
   TabControl1->setAccessibleName(QStringLiteral("Sheets"));
   Memo1->setAccessibleName(QStringLiteral("Note"));
+  // What each control does and its keys, on hovering or Tab; screen readers
+  // read the same text as the control's description.
+  const std::pair<QWidget*, const char*> toolTips[] = {
+      {TabControl1, "Next sheet (Ctrl+PageDown), previous sheet (Ctrl+PageUp); Ctrl+F finds in all sheets"},
+      {Panel2, "Keep the window above other windows"},
+      {Panel3, "Show the title bar; without it, drag the window by its edge"},
+      {Panel4, "Keep the notes for the next start"},
+      {Button1, "New sheet (Ctrl+N)"},
+      {Button2, "Close sheet (Ctrl+W); reopen with Ctrl+Shift+T"},
+      {Button3, "Load a text file into a new sheet (Ctrl+O)"},
+      {Button4, "Save the shown sheet to a text file (Ctrl+S)"},
+      {Button5, "Smaller fonts (Ctrl+minus)"},
+      {Button6, "Pick the editor's font"},
+      {Button7, "Larger fonts (Ctrl+plus)"},
+      {Button8, "Exit Pindoble"},
+  };
+  for (const auto& [control, tip] : toolTips) {
+    control->setToolTip(QString::fromUtf8(tip));
+    ShowToolTipOnTabFocus(control);
+  }
   // Tab goes round as the controls lie on the screen: strip, editor, the
   // switches, then the buttons from left to right.
   QWidget* const tabOrder[] = {TabControl1, Memo1, Panel2, Panel3, Panel4, Button1, Button2,
@@ -249,8 +284,17 @@ void TForm1::WireEvents() {
     QObject::connect(new QShortcut(keys, this), &QShortcut::activated, this, std::move(run));
   };
   auto press = [](TButton* b) { return [b] { b->click(); }; };
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { TabControl1->UserSelectAdjacent(1); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { TabControl1->UserSelectAdjacent(-1); });
+  // From a switch or button, the focus goes to the editor with the sheet
+  // now shown, where a screen reader speaks which sheet that is.
+  auto adjacentSheet = [this](int step) {
+    return [this, step] {
+      const int before = TabControl1->TabIndex();
+      TabControl1->UserSelectAdjacent(step);
+      if (TabControl1->TabIndex() != before && !TabControl1->hasFocus()) Memo1->setFocus(Qt::ShortcutFocusReason);
+    };
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), adjacentSheet(1));
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), adjacentSheet(-1));
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), press(Button1));
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), press(Button2));
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), press(Button3));
@@ -353,6 +397,20 @@ void TForm1::GuardHelpText() {
 void TForm1::SelectSheet(std::int32_t number) {
   TabControl1->SetTabIndex(number);
   CurrentSheet = number;
+  NameShownSheet();
+}
+
+// The editor's name tells a screen reader's user which sheet it shows, and
+// is spoken when that changes while the editor has the focus. The tab's
+// caption, then its place among the tabs as screen readers count.
+void TForm1::NameShownSheet() {
+  const int count = TabControl1->Tabs.Count();
+  const bool tab = CurrentSheet >= 0 && CurrentSheet < count;
+  SetSpokenName(Memo1, tab ? QStringLiteral("Note, sheet %1, %2 of %3")
+                                 .arg(TabControl1->Tabs[CurrentSheet])
+                                 .arg(CurrentSheet + 1)
+                                 .arg(count)
+                           : QStringLiteral("Note, sheet %1").arg(CurrentSheet));
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -415,6 +473,7 @@ void TForm1::FormCreate(QObject*) {
     throw;
   }
   if (!sheetLoaded) GuardHelpText();
+  NameShownSheet();  // tabs for left-over sheet files may have come after the selection
   Resize();
 }
 

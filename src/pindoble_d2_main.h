@@ -78,6 +78,7 @@ class TForm1 : public TForm {
   void BuildForm();
   void WireEvents();
   void SelectSheet(std::int32_t number);
+  void NameShownSheet();
   void StoreShownSheet();
   void LoadShownSheet();
   void SheetEdited();

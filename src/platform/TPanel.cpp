@@ -25,7 +25,6 @@ void TPanel::SetBevelOuter(TBevelCut bevel) {
   if (actsAsSwitch_ && wasOn != SwitchOn() && QAccessible::isActive()) {
     QAccessible::State changed;
     changed.checked = true;
-    changed.pressed = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
   }

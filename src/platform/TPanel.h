@@ -22,7 +22,7 @@ class TPanel : public TControl<QWidget>, public TAligning {
 
   // A panel used as an on/off switch: on unless its bevel is raised. It is
   // in the Tab order, flips with Space as with a click, and tells assistive
-  // technology that it is a toggle button with that state.
+  // technology that it is a check box with that state.
   void SetActsAsSwitch(bool on);
   bool ActsAsSwitch() const { return actsAsSwitch_; }
   bool SwitchOn() const { return bevelOuter_ != bvRaised; }

@@ -1,6 +1,7 @@
 #include "TTabControl.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,6 +11,7 @@
 #include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
+#include <QToolTip>
 #include <algorithm>
 
 #include "accessibility.h"
@@ -330,4 +332,19 @@ void TTabControl::resizeEvent(QResizeEvent* event) {
 void TTabControl::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) Relayout();
+}
+
+bool TTabControl::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && TabAt(static_cast<QHelpEvent*>(event)->pos()) < 0) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void TTabControl::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  // After the strip's own focus event, which Qt sends once this returns.
+  QMetaObject::invokeMethod(this, [this] { NotifyTabFocus(this); }, Qt::QueuedConnection);
 }

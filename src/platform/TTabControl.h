@@ -73,6 +73,9 @@ class TTabControl : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  // The strip's tooltip shows over its tabs only, not over the page.
+  bool event(QEvent* event) override;
 
  private:
   friend class TTabStrings;

@@ -2,7 +2,14 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QToolTip>
+#include <QVariant>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "TApplication.h"
@@ -99,6 +106,14 @@ class TabListAccessible : public QAccessibleWidget {
     return QAccessibleWidget::childAt(x, y);
   }
 
+  // With the focus, the strip's focus is on its selected tab, as a screen
+  // reader speaks it.
+  QAccessibleInterface* focusChild() const override {
+    const int index = Tabs()->TabIndex();
+    if (Tabs()->hasFocus() && index >= 0 && index < Tabs()->Tabs.Count()) return Tab(index);
+    return QAccessibleWidget::focusChild();
+  }
+
   // Drops the tabs past count, which no longer exist.
   void Forget(int count) {
     while (static_cast<int>(tabIds_.size()) > count) {
@@ -121,11 +136,12 @@ class TabListAccessible : public QAccessibleWidget {
   mutable std::vector<QAccessible::Id> tabIds_;
 };
 
-// A panel that acts as a switch: a toggle button named by its caption.
-// Qt has no toggle-button role of its own; a checkable button is one.
+// A panel that acts as a switch: a check box named by its caption, as Qt
+// makes a checkable push button. Screen readers speak a check box with its
+// state and speak the state when it flips; a push button's state they skip.
 class SwitchAccessible : public QAccessibleWidget {
  public:
-  explicit SwitchAccessible(TPanel* panel) : QAccessibleWidget(panel, QAccessible::Button) {}
+  explicit SwitchAccessible(TPanel* panel) : QAccessibleWidget(panel, QAccessible::CheckBox) {}
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && Panel()->accessibleName().isEmpty()) return Panel()->Caption();
@@ -135,7 +151,6 @@ class SwitchAccessible : public QAccessibleWidget {
     QAccessible::State s = QAccessibleWidget::state();
     s.checkable = true;
     s.checked = Panel()->SwitchOn();
-    s.pressed = Panel()->SwitchOn();
     return s;
   }
   QStringList actionNames() const override { return {toggleAction()}; }
@@ -154,12 +169,46 @@ class SwitchAccessible : public QAccessibleWidget {
   TPanel* Panel() const { return static_cast<TPanel*>(widget()); }
 };
 
+// Any other panel lists its controls as they lie on the screen, row by row
+// from the top and left to right in a row, not in the order they were made:
+// a screen reader's review reads the tree.
+class PanelAccessible : public QAccessibleWidget {
+ public:
+  explicit PanelAccessible(TPanel* panel) : QAccessibleWidget(panel) {}
+
+  int childCount() const override { return static_cast<int>(Controls().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QWidget*> controls = Controls();
+    if (index < 0 || index >= static_cast<int>(controls.size())) return nullptr;
+    return QAccessible::queryAccessibleInterface(controls[static_cast<std::size_t>(index)]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child || !child->object()) return -1;
+    const std::vector<QWidget*> controls = Controls();
+    const auto it = std::find(controls.begin(), controls.end(), child->object());
+    return it == controls.end() ? -1 : static_cast<int>(it - controls.begin());
+  }
+
+ private:
+  std::vector<QWidget*> Controls() const {
+    std::vector<QWidget*> controls;
+    for (QObject* object : widget()->children())
+      if (auto* w = qobject_cast<QWidget*>(object); w && !w->isWindow()) controls.push_back(w);
+    std::stable_sort(controls.begin(), controls.end(), [](const QWidget* a, const QWidget* b) {
+      return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    return controls;
+  }
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
   if (className == QLatin1String("TTabControl"))
     if (auto* tabs = qobject_cast<TTabControl*>(object)) return new TabListAccessible(tabs);
   if (className != QLatin1String("QWidget")) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
-  if (auto* panel = dynamic_cast<TPanel*>(widget); panel && panel->ActsAsSwitch()) return new SwitchAccessible(panel);
+  if (auto* panel = dynamic_cast<TPanel*>(widget))
+    return panel->ActsAsSwitch() ? static_cast<QAccessibleInterface*>(new SwitchAccessible(panel))
+                                 : new PanelAccessible(panel);
   // A window of its own: a frame, named by its title.
   if (dynamic_cast<TForm*>(widget)) return new QAccessibleWidget(widget, QAccessible::Window);
   return nullptr;
@@ -192,6 +241,17 @@ void NotifyTabSelection(TTabControl* tabs, int previous, int current) {
     QAccessibleEvent event(list->child(current), QAccessible::Selection);
     QAccessible::updateAccessibility(&event);
   }
+  NotifyTabFocus(tabs);
+}
+
+void NotifyTabFocus(TTabControl* tabs) {
+  if (!QAccessible::isActive() || !tabs->hasFocus()) return;
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tabs);
+  if (!list) return;
+  if (QAccessibleInterface* tab = list->focusChild()) {
+    QAccessibleEvent event(tab, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void NotifyTabCount(TTabControl* tabs, int previousCount) {
@@ -205,3 +265,69 @@ void NotifyTabCount(TTabControl* tabs, int previousCount) {
   }
   list->Forget(count);
 }
+
+void SetSpokenName(QWidget* widget, const QString& name) {
+  if (widget->accessibleName() == name) return;
+  widget->setAccessibleName(name);  // sends the name-change event
+  if (!QAccessible::isActive() || !widget->hasFocus()) return;
+  // Qt 6.4's name-change event reaches AT-SPI with the object where the new
+  // name belongs, and Orca drops it. A focus event for a fresh accessible
+  // object of the control is spoken with the name. Queued, so that it comes
+  // after the rest of the handler (a new sheet's text, say), and once.
+  static const char* const kQueued = "pindobleSpeakName";
+  if (widget->property(kQueued).toBool()) return;
+  widget->setProperty(kQueued, true);
+  QPointer<QWidget> target = widget;
+  QMetaObject::invokeMethod(
+      widget,
+      [target] {
+        if (!target) return;
+        target->setProperty(kQueued, false);
+        if (!QAccessible::isActive() || !target->hasFocus()) return;
+        if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(target.data()))
+          QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+        QAccessibleEvent focus(target.data(), QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+      },
+      Qt::QueuedConnection);
+}
+
+namespace {
+
+class ToolTipOnTabFocus : public QObject {
+ public:
+  explicit ToolTipOnTabFocus(QObject* parent) : QObject(parent) {}
+
+ protected:
+  // Qt hides a tooltip at any key, the Tab's own release too: it shows once
+  // the key that brought the focus is up.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        tabbedIn_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        break;
+      }
+      case QEvent::FocusOut: tabbedIn_ = false; break;
+      case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (!tabbedIn_ || (key != Qt::Key_Tab && key != Qt::Key_Backtab)) break;
+        tabbedIn_ = false;
+        auto* widget = static_cast<QWidget*>(object);
+        // Below the control, where hovering would put it, off its caption.
+        if (!widget->toolTip().isEmpty())
+          QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), widget->toolTip(), widget);
+        break;
+      }
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  bool tabbedIn_ = false;
+};
+
+}  // namespace
+
+void ShowToolTipOnTabFocus(QWidget* widget) { widget->installEventFilter(new ToolTipOnTabFocus(widget)); }

@@ -1,9 +1,12 @@
 // What assistive technology (screen readers, over AT-SPI) learns about our
 // own controls, as it does about the platform's: the window is a frame named
 // by its title, the tab strip a page-tab list with one page tab per tab, a
-// switch a toggle button with its on/off state.
+// switch a check box with its on/off state, and a panel's controls come in
+// the order they lie on the screen.
 #pragma once
 
+class QString;
+class QWidget;
 class TTabControl;
 
 // Makes our controls describe themselves; once per program, before the first window.
@@ -12,3 +15,14 @@ void InstallAccessibility();
 // Tell assistive technology what changed in a tab strip.
 void NotifyTabSelection(TTabControl* tabs, int previous, int current);
 void NotifyTabCount(TTabControl* tabs, int previousCount);
+// The strip has the focus: assistive technology hears its selected tab.
+void NotifyTabFocus(TTabControl* tabs);
+
+// Names a control for assistive technology. When the control has the focus,
+// the new name is also spoken, once the running handler has finished: the
+// screen reader hears the control as newly focused under that name.
+void SetSpokenName(QWidget* widget, const QString& name);
+
+// Shows the control's tooltip while the keyboard (Tab) has put the focus on
+// it, as hovering does for the mouse.
+void ShowToolTipOnTabFocus(QWidget* widget);

@@ -2,6 +2,7 @@
 // stores it only as the first text of a tab's sheet that has no file, never
 // over a sheet file and never under a number no tab shows, unless the user
 // has typed into it.
+#include <QTest>
 #include <cstdint>
 
 #include "app_test_support.h"
@@ -65,5 +66,24 @@ INSTANTIATE_TEST_SUITE_P(
         HelpTextCase{"TabNumNegativeStoresNothing", "tabcount=2\r\ntabnum=-1\r\n", {0, 1}, -1, false, false},
         HelpTextCase{"TabNumJustPastTheTabsStoresNothing", "tabcount=2\r\ntabnum=2\r\n", {}, 2, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A first note typed at once goes on the help text's first empty line, below
+// its heading: on a line of its own, in sight, the help text whole around it.
+class FirstNote : public AppTest {};
+
+TEST_F(FirstNote, TypedAtOnceStandsOnALineOfItsOwn) {
+  TForm1& f = Start();
+  Show();
+  ASSERT_EQ(MemoText(), kHelpText);
+  EXPECT_TRUE(f.Memo1->viewport()->rect().contains(f.Memo1->cursorRect())) << "the caret is in sight";
+  QTest::keyClicks(f.Memo1, "buy milk");
+  const std::string help(kHelpText);
+  const std::size_t firstEmptyLine = help.find("\r\n\r\n") + 2;
+  EXPECT_EQ(MemoText(), help.substr(0, firstEmptyLine) + "buy milk" + help.substr(firstEmptyLine));
+}
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The keyboard: where the focus goes, the Tab order, and the shortcuts, each
 // of which must do what its button does.
+#include <QAccessible>
+#include <QKeySequence>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app_test_support.h"
@@ -95,5 +99,57 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"LargerByEquals", Qt::CTRL | Qt::Key_Equal,
                      [](TForm1& f, ScriptedDialogs&) { EXPECT_EQ(f.Font.Size(), 8); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The keys a control's tooltip names, "(Ctrl+N)", as a key sequence.
+QKeySequence KeysInToolTip(const QString& tip) {
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(R"(\((Ctrl\+[^)]+)\))")).match(tip);
+  if (!m.hasMatch()) return {};
+  QString keys = m.captured(1);
+  keys.replace(QStringLiteral("minus"), QStringLiteral("-")).replace(QStringLiteral("plus"), QStringLiteral("+"));
+  return QKeySequence::fromString(keys, QKeySequence::PortableText);
+}
+
+// Every button and switch says what it does, a screen reader reads the same
+// text as its description, and the keys a tooltip names do what its button does.
+TEST_F(Keyboard, ToolTipsTellWhatEachControlDoesAndKeysThatWork) {
+  Settings("keep=1\r\ntabcount=3\r\ntabnum=1\r\n");
+  TForm1& f = StartActive();
+  const std::vector<QWidget*> controls{f.Panel2,  f.Panel3,  f.Panel4,  f.Button1, f.Button2,    f.Button3, f.Button4,
+                                       f.Button5, f.Button6, f.Button7, f.Button8, f.TabControl1};
+  int withKeys = 0;
+  for (QWidget* control : controls) {
+    const std::string name = control->accessibleName().isEmpty() ? control->metaObject()->className()
+                                                                   : control->accessibleName().toStdString();
+    SCOPED_TRACE(name);
+    const QString tip = control->toolTip();
+    EXPECT_FALSE(tip.isEmpty());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Description), tip);
+
+    auto* button = dynamic_cast<TButton*>(control);
+    const QKeySequence keys = KeysInToolTip(tip);
+    if (keys.isEmpty() || !button) continue;
+    ++withKeys;
+    dialogs.fileAnswers.push_back(std::nullopt);  // Load and Save are cancelled
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    QTest::keyClick(QApplication::focusWidget(), keys[0].key(), keys[0].keyboardModifiers());
+    EXPECT_EQ(clicked.count(), 1) << tip.toStdString();
+  }
+  EXPECT_EQ(withKeys, 6) << "New, Close, Load, Save, - and + name their keys";
+
+  // The strip's tooltip names the keys for the next and previous sheet.
+  const QString strip = f.TabControl1->toolTip();
+  const int shown = f.TabControl1->TabIndex();
+  for (const char* key : {"Ctrl+PageDown", "Ctrl+PageUp"}) EXPECT_TRUE(strip.contains(QLatin1String(key))) << key;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(f.TabControl1->TabIndex(), (shown + 1) % f.TabControl1->Tabs.Count());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(f.TabControl1->TabIndex(), shown);
+}
 
 }  // namespace

@@ -94,15 +94,15 @@ def main():
     # What is on the screen; the find field is there only after Ctrl+F.
     editors = [n for n in nodes if n.get_role() == Atspi.Role.TEXT
                and n.get_state_set().contains(Atspi.StateType.SHOWING)]
-    check(len(editors) == 1 and editors[0].get_name() == "Note", "the editor is labelled",
-          [(n.get_name()) for n in editors])
+    check(len(editors) == 1 and editors[0].get_name() == "Note, sheet 1, 2 of 3",
+          "the editor is labelled with the sheet it shows", [(n.get_name()) for n in editors])
     if editors:
         check(text_of(editors[0]) == sheet1, "the editor holds sheet 1", repr(text_of(editors[0])))
 
+    # Screen readers speak a check box with its state, and its state when it flips.
     switches = {n.get_name(): n for n in nodes
-                if n.get_role() in (Atspi.Role.TOGGLE_BUTTON, Atspi.Role.PUSH_BUTTON)
-                and n.get_name() in ("On top", "Title", "Keep")}
-    check(sorted(switches) == ["Keep", "On top", "Title"], "the three switches are buttons named by caption",
+                if n.get_role() == Atspi.Role.CHECK_BOX and n.get_name() in ("On top", "Title", "Keep")}
+    check(sorted(switches) == ["Keep", "On top", "Title"], "the three switches are check boxes named by caption",
           sorted(switches))
     on = {name: Atspi.StateType.CHECKED in states(n) for name, n in switches.items()}
     check(on == {"On top": False, "Title": True, "Keep": True}, "each switch tells its on/off state", on)
@@ -111,13 +111,45 @@ def main():
     for name in ("New", "Close", "Load", "Save", "Smaller font", "Font", "Larger font", "Exit"):
         check(name in buttons, f"a button named {name!r}")
 
+    # The tree in screen order: the strip above the bar, the bar's controls
+    # left to right as they are drawn.
+    bars = [n.get_parent() for n in nodes if n.get_role() == Atspi.Role.PUSH_BUTTON and n.get_name() == "New"]
+    if bars:
+        bar = bars[0]
+        in_bar = children(bar)
+        check([c.get_name() for c in in_bar] == ["On top", "Title", "Keep", "New", "Close", "Load", "Save",
+                                                 "Smaller font", "Font", "Larger font", "Exit"],
+              "the bar's controls in screen order", [c.get_name() for c in in_bar])
+        lefts = [c.get_extents(Atspi.CoordType.SCREEN).x for c in in_bar]
+        check(lefts == sorted(lefts), "each control of the bar right of the one before", lefts)
+        body = children(bar.get_parent())
+        check([c.get_role() for c in body] == [Atspi.Role.PAGE_TAB_LIST, bar.get_role()] and body[1] == bar,
+              "the sheets' strip before the bar", [(c.get_role_name(), c.get_name()) for c in body])
+
+    # What each control does and its keys, as its tooltip says.
+    descriptions = {n.get_name(): n.get_description() for n in nodes
+                    if n.get_role() in (Atspi.Role.PUSH_BUTTON, Atspi.Role.CHECK_BOX, Atspi.Role.PAGE_TAB_LIST)}
+    for name, keys in (("New", "(Ctrl+N)"), ("Close", "(Ctrl+W)"), ("Load", "(Ctrl+O)"), ("Save", "(Ctrl+S)"),
+                       ("Smaller font", "(Ctrl+minus)"), ("Larger font", "(Ctrl+plus)"),
+                       ("Sheets", "(Ctrl+PageDown)")):
+        check(keys in descriptions.get(name, ""), f"{name!r} describes its keys {keys}", descriptions.get(name))
+    for name in ("Font", "Exit", "On top", "Title", "Keep"):
+        check(descriptions.get(name, "") != "", f"{name!r} describes what it does")
+
     # A screen reader's "activate" on tab 2: the sheet is switched as by a click.
     tabs[2].do_action(0)
     check(wait(lambda: Atspi.StateType.SELECTED in states(tabs[2])) is not None, "tab 2 selected by its action")
     check(Atspi.StateType.SELECTED not in states(tabs[1]), "tab 1 no longer selected")
-    if editors:
-        check(wait(lambda: text_of(editors[0]) == sheet2) is not None, "the editor shows sheet 2 after the action",
-              repr(text_of(editors[0])))
+    # The focused editor comes back as a new object under its new name, which
+    # is what makes a screen reader speak it: look it up again.
+    def editor():
+        found = [n for n in walk(application) if n.get_role() == Atspi.Role.TEXT]
+        return found[0] if len(found) == 1 else None
+
+    shown = wait(lambda: (e := editor()) and e.get_name() == "Note, sheet 2, 3 of 3" and e)
+    check(shown is not None, "the editor's name tells sheet 2", editor() and editor().get_name())
+    if shown:
+        check(text_of(shown) == sheet2, "the editor shows sheet 2 after the action", repr(text_of(shown)))
 
     if "On top" in switches:
         switches["On top"].do_action(0)
