@@ -35,12 +35,18 @@ expect_box() {
 
 app_start
 replace_text "typed into another user's folder"
-# The first store (the autosave) cannot go on.
-expect_box "after typing" autosave
-# Nor can the close: the window stays, with the text.
+# The first store (the autosave) cannot go on: its box opens.
+if try_wait_for "$E2E_WAIT" box; then shot box-autosave 0 0 "$SCREEN_W" "$SCREEN_H"; else e2e_check_failed "no box after typing"; fi
+# The title bar's close while that box is open: the box ends, and the close
+# cannot go on either, which its own box says; the window stays, with the text.
 wmctrl -i -c "$WID"
-expect_box "at the close" close
+settle 1
+expect_box "at the close over the autosave's box" close-over-box
 expect "window still open after the refused close" app_running
+# And once more with no box open.
+wmctrl -i -c "$WID"
+expect_box "at a second close" close
+expect "window still open after the second refused close" app_running
 
 # A logout: the close goes on; the home folder is read-only, so the rescue
 # file lands in the runtime folder.
@@ -49,7 +55,7 @@ trap 'umount -l "$HOME" 2>/dev/null || true; e2e_cleanup' EXIT
 kill -TERM "$APP_PID"
 app_wait_exit
 umount -l "$HOME"
-rescue=$(ls "$XDG_RUNTIME_DIR"/rescue-*.txt 2>/dev/null | head -n1)
+rescue=$(ls "$XDG_RUNTIME_DIR"/rescue-*.txt 2>/dev/null | head -n1 || true)
 expect "a rescue file in the runtime folder" test -n "$rescue"
 [ -n "$rescue" ] && {
   expect_eq "$(cat "$rescue")" "typed into another user's folder" "rescue file's text"
