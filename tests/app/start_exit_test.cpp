@@ -337,17 +337,23 @@ TEST_F(StartExit, EditedTextIsStoredEvenOverASheetThatCouldNotBeRead) {
   EXPECT_EQ(ReadBytes(Sheet(0)), "typed");
 }
 
-TEST_F(StartExit, TabNumOutsideTheTabsShowsThatSheetAndSelectsNone) {
+// A tabnum beyond the tabs whose sheet file exists: the file gets the tab
+// after the others (the gap before it closed), and tabnum follows it.
+TEST_F(StartExit, TabNumOfASheetBeyondTheTabsFollowsItsFile) {
   Settings("tabcount=2\r\ntabnum=5\r\n");
+  WriteBytes(Sheet(0), "zero");
+  WriteBytes(Sheet(1), "one");
   WriteBytes(Sheet(5), "five");
   TForm1& f = Start();
-  EXPECT_EQ(CurrentSheet, 5);
-  EXPECT_EQ(f.TabControl1->TabIndex(), -1);
+  EXPECT_EQ(CurrentSheet, 2);
+  EXPECT_EQ(f.TabControl1->TabIndex(), 2);
   EXPECT_EQ(MemoText(), "five");
   f.Memo1->appendPlainText(QStringLiteral("more"));
   ASSERT_TRUE(Close());
-  EXPECT_EQ(ReadBytes(Sheet(5)), "five\r\nmore");  // stored under its own number
-  EXPECT_EQ(Ini("tabnum"), "5");
+  EXPECT_EQ(ReadBytes(Sheet(2)), "five\r\nmore");
+  EXPECT_FALSE(std::filesystem::exists(Sheet(5)));
+  EXPECT_EQ(Ini("tabnum"), "2");
+  EXPECT_EQ(Ini("tabcount"), "3");
 }
 
 TEST_F(StartExit, ShownSheetThatCannotBeStoredKeepsTheWindowOpen) {
