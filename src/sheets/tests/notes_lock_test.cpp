@@ -168,7 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                         true, true},
         LockFailureCase{"NotesFolderNotWritable", [](auto& f) { chmod(f.c_str(), 0500); }, true, true},
         // Neither the file nor the folder itself can be locked: refused, not run unlocked.
-        LockFailureCase{"NothingLockable", [](auto& f) { fs::create_directories(f + ".pindoble.lock"); chmod(f.c_str(), 0300); },
+        LockFailureCase{"NothingLockable",
+                        [](auto& f) {
+                          fs::create_directories(f + ".pindoble.lock");
+                          chmod(f.c_str(), 0300);
+                        },
                         false, true, NotesLock::Unavailable},
         // The first copy could lock only beside the socket; the lock file is
         // mended while it runs: the second still finds the notes held.
