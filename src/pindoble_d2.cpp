@@ -7,6 +7,7 @@
 
 #include "TApplication.h"
 #include "TIniFile.h"
+#include "folders.h"
 #include "front_requests.h"
 #include "notes_lock.h"
 #include "pindoble_d2_main.h"
@@ -27,11 +28,12 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pindoble.png")));
 
   // One copy per notes folder: two copies would overwrite each other's sheets.
-  NotesLock lock = NotesLock::Unavailable;
-  try {
-    lock = LockNotesFolder();
-  } catch (const EFileError&) {
-    // Another user's folder: the first store says so in the error box.
+  NotesLock lock = LockNotesFolder();
+  // Without a lock a second copy could overwrite these notes. Another user's
+  // folder takes no note of ours at all: the stores say so in the error box.
+  if (lock == NotesLock::Unavailable && CheckOwnFolder(NotesFolderLocation()) != FolderOwner::Foreign) {
+    TApplication::MessageBox(QString::fromStdString(NotesLockFailureText()));
+    return 1;
   }
   // Named after the folder as it is once the lock has made it.
   const QString frontSocket = FrontRequestSocket(QString::fromStdString(NotesFolderLocation()));
@@ -46,8 +48,7 @@ int main(int argc, char* argv[]) {
     RemoveStaleTemporaryFiles(SettingsFolder());
   }
   // Listening before the window exists lets a start that follows at once find
-  // us. A folder that takes no lock is no reason to refuse the user's notes,
-  // but then another copy may own the socket.
+  // us.
   std::optional<FrontRequests> frontRequests;
   if (lock == NotesLock::Held) frontRequests.emplace(frontSocket);
 

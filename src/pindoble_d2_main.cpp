@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWindow>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <utility>
@@ -122,12 +123,13 @@ QString FolderOf(const QString& fileName) {
   return fileName.left(slash == 0 ? 1 : slash);
 }
 
-// Sheet files that follow the last tab without a gap were left by a session
-// that never reached its exit (a crash, a power cut): they get tabs, so the
-// next New does not overwrite them and the next exit does not lose them.
-void AddTabsForUncountedSheets(TTabControl* tabs) {
-  while (tabs->Tabs.Count() < kMaxTabCount && SheetFileExists(tabs->Tabs.Count()))
-    tabs->Tabs.Add(QString::number(tabs->Tabs.Count()));
+// Every sheet file gets a tab, so the next New overwrites none and the next
+// exit loses none: files past the remembered tabs were left by a session that
+// never reached its exit (a crash, a power cut), and a gap among them by a
+// Close cut short, whose renumbering is finished here. `shown` follows its file.
+void AddTabsForUncountedSheets(TTabControl* tabs, std::int32_t& shown) {
+  const std::int32_t files = std::min(CloseSheetNumberGaps(shown), kMaxTabCount);
+  while (tabs->Tabs.Count() < files) tabs->Tabs.Add(QString::number(tabs->Tabs.Count()));
 }
 
 }  // namespace
@@ -453,14 +455,16 @@ void TForm1::FormCreate(QObject*) {
     if (Panel4->BevelOuter() == bvLowered) {
       const std::int32_t n = std::min(SettingsFile.ReadInteger(Key::tabcount), kMaxTabCount);
       while (TabControl1->Tabs.Count() < n) TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
-      AddTabsForUncountedSheets(TabControl1);
-      SelectSheet(SettingsFile.ReadInteger(Key::tabnum));
+      std::int32_t shown = SettingsFile.ReadInteger(Key::tabnum);
+      AddTabsForUncountedSheets(TabControl1, shown);
+      SelectSheet(shown);
       if (SheetFileExists(CurrentSheet)) {
         LoadShownSheet();
         sheetLoaded = true;
       }
     } else {
-      AddTabsForUncountedSheets(TabControl1);
+      std::int32_t shown = 0;
+      AddTabsForUncountedSheets(TabControl1, shown);
       // A normal exit with Keep off leaves no sheet file: one found here holds
       // the text of a session that crashed, which the help text would replace.
       if (SheetFileExists(0)) {
@@ -561,9 +565,14 @@ void TForm1::FormClose(QObject*) {
     // At a logout or shutdown nobody can answer a box, and the window cannot
     // stay: the text goes to a rescue file and the close goes on.
     if (!SessionEnding()) throw;
-    WriteRescueFile(Memo1->Lines.Text(), RescueFolders(), std::time(nullptr));
+    const std::string rescue = WriteRescueFile(Memo1->Lines.Text(), RescueFolders(), std::time(nullptr));
+    if (rescue.empty())
+      std::fputs("pindoble: the shown sheet could not be stored, nor its text kept in a rescue file\n", stderr);
+    else
+      std::fprintf(stderr, "pindoble: the shown sheet could not be stored; its text is in %s\n", rescue.c_str());
   }
-  if (Panel4->BevelOuter() == bvRaised) PurgeSheetFiles();
+  // The help text comes back at every start: no use in the trash.
+  if (Panel4->BevelOuter() == bvRaised) PurgeSheetFiles(kHelpText);
   {
     TIniFile SettingsFile(kSettingsFileName);
     const TFont& editor = Memo1->Font;

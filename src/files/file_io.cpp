@@ -162,7 +162,8 @@ int ReplaceFile(const std::string& path, std::string_view bytes, NewFileMode mod
     // A folder we may not add files to, holding a file we may write (a shared
     // folder with a prepared file): writing in place is the only way to keep
     // the program usable there, at the price of the atomic replace.
-    if (exists && (err == EACCES || err == EPERM)) return WriteInPlace(target, bytes, shortWrite);
+    if (exists && mode == NewFileMode::Umask && (err == EACCES || err == EPERM))
+      return WriteInPlace(target, bytes, shortWrite);
     return err;
   }
 
@@ -191,5 +192,17 @@ int ReplaceFile(const std::string& path, std::string_view bytes, NewFileMode mod
     unlink(temp.c_str());
     return err;
   }
-  return 0;
+  // Until the folder is flushed, a power cut may bring back the old name.
+  const std::string folder = FolderOf(target);
+  return SyncFolder(folder.empty() ? std::string(".") : folder);
+}
+
+int SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = fsync(fd) == 0 ? 0 : errno;
+  // Some file systems cannot flush a folder; their renames are as safe as they get.
+  if (err == EINVAL || err == EROFS) err = 0;
+  close(fd);
+  return err;
 }

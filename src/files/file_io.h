@@ -21,7 +21,14 @@ enum class NewFileMode {
 
 // Replaces the file that path names (following links, which stay links) by
 // the bytes: they go to a hidden sibling that is flushed and renamed over the
-// target, so a failed or interrupted write keeps the old content. A replaced
-// file keeps its owner and mode bits. 0 or errno; shortWrite is set when the
-// data did not all reach the disk (full disk, file size limit).
+// target, and the folder is flushed after the rename, so a failed or
+// interrupted write keeps the old content and a power cut cannot undo a
+// replace that returned 0. A replaced file keeps its owner and mode bits.
+// Only a Umask file (the user's own, outside our folders) whose folder takes
+// no new file is overwritten in place instead; a Private one then fails, as
+// an interrupted overwrite could leave it empty. 0 or errno; shortWrite is
+// set when the data did not all reach the disk (full disk, file size limit).
 int ReplaceFile(const std::string& path, std::string_view bytes, NewFileMode mode, bool& shortWrite);
+
+// Flushes a folder's entries (a rename or new name in it) to the disk. 0 or errno.
+int SyncFolder(const std::string& folder);

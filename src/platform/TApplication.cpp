@@ -39,10 +39,11 @@ void RunIdleTasks() {
   g_idleRunPosted = false;
   // A run posted from inside a modal's loop waits for the last scope to end.
   if (TApplication::Busy()) return;
-  // Every handler whose modals were cancelled has finished; the tasks may
-  // show boxes of their own.
-  g_cancelling = false;
   while (!g_idleTasks.empty() && !TApplication::Busy()) {
+    // Every handler whose modals were cancelled has finished, also a task
+    // before this one (the box of a failed autosave, cancelled by a close):
+    // this task may show boxes of its own (why that close failed).
+    g_cancelling = false;
     std::function<void()> task = std::move(g_idleTasks.front());
     g_idleTasks.pop_front();
     TApplication::Dispatch(task);

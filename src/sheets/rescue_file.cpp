@@ -37,8 +37,18 @@ int CreateRescueFile(const std::string& folder, const std::string& stem, std::st
 }  // namespace
 
 std::vector<std::string> RescueFolders() {
-  std::vector<std::string> folders{TempFolder()};
+  std::vector<std::string> folders;
+  try {
+    folders.push_back(TempFolder());
+  } catch (const EFileError&) {
+    // Another user's folder: the text must not go there.
+  }
   if (std::string home = HomeFolder(); !home.empty()) folders.push_back(home);
+  // Absolute paths only, as the XDG rules and the temporary-folder custom have it.
+  if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/')
+    folders.emplace_back(runtime);
+  const char* tmp = getenv("TMPDIR");
+  folders.emplace_back(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp");
   return folders;
 }
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 // The folders a rescue file is tried in, in turn: the notes folder
-// (TempFolder), then the home folder.
+// (TempFolder, unless it belongs to another user), the home folder,
+// $XDG_RUNTIME_DIR, then the temporary folder ($TMPDIR, else /tmp).
 std::vector<std::string> RescueFolders();
 
 // Writes the text's bytes unchanged to a new file

@@ -1,5 +1,6 @@
 #include "sheet_files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -7,8 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "file_io.h"
 #include "sheet_stores.h"
+#include "trash.h"
 
 namespace {
 
@@ -73,17 +78,94 @@ bool RenameSheetFile(std::int32_t from, std::int32_t to) {
   std::string src;
   std::string dst;
   if (!TrySheetPath(from, src) || !TrySheetPath(to, dst)) return false;
-  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // Filesystems without RENAME_NOREPLACE: link() refuses an existing name too.
-  if (link(src.c_str(), dst.c_str()) != 0) return false;
-  if (unlink(src.c_str()) != 0) {
-    unlink(dst.c_str());
-    return false;
+  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // Filesystems without RENAME_NOREPLACE: link() refuses an existing name too.
+    if (link(src.c_str(), dst.c_str()) != 0) return false;
+    if (unlink(src.c_str()) != 0) {
+      unlink(dst.c_str());
+      return false;
+    }
   }
+  SyncFolder(NotesFolderLocation());
   return true;
 }
 
-void PurgeSheetFiles() {
-  for (std::int32_t i = 0; i <= 999; ++i) DeleteSheetFile(i);
+namespace {
+
+// A sheet file's number from its name: decimal without leading zeros, then ".pnb".
+bool SheetNumberOf(const char* name, std::int32_t& n) {
+  const std::string_view text(name);
+  if (text.size() < 5 || text.size() > 14 || text.substr(text.size() - 4) != ".pnb") return false;
+  const std::string_view digits = text.substr(0, text.size() - 4);
+  if (digits.size() > 1 && digits[0] == '0') return false;
+  long long value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > INT32_MAX) return false;
+  n = static_cast<std::int32_t>(value);
+  return true;
+}
+
+bool HoldsExactly(const std::string& path, std::string_view text) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || static_cast<std::size_t>(st.st_size) != text.size()) return false;
+  std::string bytes;
+  return ReadWholeFile(path, bytes) == 0 && bytes == text;
+}
+
+}  // namespace
+
+void PurgeSheetFiles(std::string_view disposable) {
+  WaitForSheetStores();
+  std::vector<std::int32_t> numbers;
+  for (std::int32_t i = 0; i <= 999; ++i) numbers.push_back(i);
+  for (const std::int32_t n : NumberedSheetFiles())
+    if (n > 999) numbers.push_back(n);
+  const TrashFlushBatch batch;
+  for (const std::int32_t n : numbers) {
+    std::string path;
+    if (!TrySheetPath(n, path)) return;
+    if (!disposable.empty() && HoldsExactly(path, disposable)) {
+      unlink(path.c_str());
+    } else {
+      TrashSheetFile(n);
+    }
+  }
+}
+
+std::vector<std::int32_t> NumberedSheetFiles() {
+  WaitForSheetStores();
+  std::vector<std::int32_t> numbers;
+  std::string folder;
+  try {
+    folder = TempFolder();
+  } catch (const EFileError&) {
+    return numbers;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return numbers;
+  while (const dirent* e = readdir(dir)) {
+    std::int32_t n = 0;
+    struct stat st {};
+    if (SheetNumberOf(e->d_name, n) && stat((folder + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      numbers.push_back(n);
+  }
+  closedir(dir);
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+std::int32_t CloseSheetNumberGaps(std::int32_t& shown) {
+  const std::vector<std::int32_t> numbers = NumberedSheetFiles();
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const auto to = static_cast<std::int32_t>(i);
+    if (numbers[i] == to) continue;
+    // Ascending, so each new name is free: its file has moved down already.
+    if (!RenameSheetFile(numbers[i], to)) return numbers.back() == INT32_MAX ? INT32_MAX : numbers.back() + 1;
+    if (shown == numbers[i]) shown = to;
+  }
+  return static_cast<std::int32_t>(numbers.size());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file_error.h"
 #include "sheet_paths.h"
@@ -24,7 +25,21 @@ std::string ReadTextFile(const std::string& path);
 
 bool SheetFileExists(std::int32_t n);
 void DeleteSheetFile(std::int32_t n);
-// Never replaces an existing file; true when the rename happened.
+// Never replaces an existing file; true when the rename happened (and the
+// folder has been flushed, so a power cut keeps it).
 bool RenameSheetFile(std::int32_t from, std::int32_t to);
-// Deletes the sheet files 0 to 999; each attempt stands alone.
-void PurgeSheetFiles();
+// Clears the sheet files 0 to 999 and any numbered beyond; each attempt
+// stands alone. A sheet with text goes to the trash as a closed one does
+// (TrashSheetFile), so nothing is lost for good; an empty one, or one that
+// holds exactly `disposable` (the help text, shown again at every start),
+// is deleted.
+void PurgeSheetFiles(std::string_view disposable = {});
+
+// The numbers of the sheet files in the notes folder (0 and up), ascending.
+std::vector<std::int32_t> NumberedSheetFiles();
+
+// Renumbers the sheet files down so that they run 0, 1, 2, ... without a
+// gap (what a Close cut short by a crash leaves), keeping their order; the
+// number `shown` follows its file. Returns how many tabs show every sheet
+// file: the count of files, or past the highest number when a rename failed.
+std::int32_t CloseSheetNumberGaps(std::int32_t& shown);

@@ -8,14 +8,17 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
+#include "file_io.h"
 #include "folders.h"
 #include "sheet_files.h"
+#include "sheet_stores.h"
 
 namespace {
 
-// Enough for any real trash; past it we give up and delete.
+// Enough for any real trash; past it the next place is tried.
 constexpr int kMaxCandidates = 10000;
 
 // The device of the folder, or of its nearest existing ancestor: where a
@@ -35,12 +38,15 @@ bool DeviceOf(std::string folder, dev_t& dev) {
   }
 }
 
-// A trash that was just given an entry should keep it through a power cut.
-void SyncFolder(const std::string& dir) {
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+// The folders a TrashFlushBatch is to flush; null while none lives.
+std::set<std::string>* g_unflushed = nullptr;
+
+void Flush(const std::string& folder) {
+  if (g_unflushed != nullptr) {
+    g_unflushed->insert(folder);
+  } else {
+    SyncFolder(folder);
+  }
 }
 
 bool WriteAllAndSync(int fd, const std::string& bytes) {
@@ -53,7 +59,7 @@ bool WriteAllAndSync(int fd, const std::string& bytes) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  return fdatasync(fd) == 0;
+  return g_unflushed != nullptr || fdatasync(fd) == 0;
 }
 
 std::string Absolute(const std::string& path) {
@@ -81,6 +87,89 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
 TrashResult Delete(const std::string& path) {
   if (unlink(path.c_str()) == 0) return TrashResult::Deleted;
   return errno == ENOENT ? TrashResult::Missing : TrashResult::Failed;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// A folder of ours that nobody else can have prepared: a real folder (no
+// link) owned by us, made 0700 when missing and tightened to 0700 when not.
+bool OwnPrivateFolder(const std::string& dir) {
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) {
+    if (errno != ENOENT || (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)) return false;
+    if (lstat(dir.c_str(), &st) != 0) return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != OwnUid()) return false;
+  if ((st.st_mode & 07777) != 0700 && chmod(dir.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+enum class Put {
+  Done,     // moved
+  Gone,     // the file vanished meanwhile
+  Refused,  // this place cannot take it: try the next
+};
+
+// Moves the file to files/NAME (NAME the first free candidate name) with an
+// entry info/NAME.trashinfo naming `original`; without `info` (the keep
+// folder) no entry is written.
+Put PutInto(const std::string& path, const std::string& files, const std::string& info, const std::string& original,
+            TrashedPlace* where) {
+  const std::string name = path.substr(path.rfind('/') + 1);
+  const std::string entry = "[Trash Info]\nPath=" + EscapeTrashPath(original) +
+                            "\nDeletionDate=" + TrashDeletionDate(time(nullptr)) + "\n";
+  for (int n = 1; n <= kMaxCandidates; ++n) {
+    const std::string candidate = TrashCandidateName(name, n);
+    const std::string target = files + candidate;
+    std::string infoPath;
+    if (!info.empty()) {
+      infoPath = info + candidate + ".trashinfo";
+      // The info entry claims the name: whoever creates it first owns it.
+      const int fd = open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return Put::Refused;
+      }
+      const bool written = WriteAllAndSync(fd, entry);
+      close(fd);
+      if (!written) {
+        unlink(infoPath.c_str());
+        return Put::Refused;
+      }
+    }
+    if (MoveWithoutReplacing(path, target)) {
+      Flush(files);
+      if (!info.empty()) Flush(info);
+      Flush(FolderOf(path));
+      if (where != nullptr) *where = {target, infoPath};
+      return Put::Done;
+    }
+    const int err = errno;
+    if (!infoPath.empty()) unlink(infoPath.c_str());
+    if (err == EEXIST) continue;  // a stray file without its info entry
+    return err == ENOENT ? Put::Gone : Put::Refused;
+  }
+  return Put::Refused;
+}
+
+// The file's path from the top of its file system, for a topdir trash's entry.
+bool PathBelowTopdir(const std::string& full, const std::string& topdir, std::string& relative) {
+  char* real = realpath(FolderOf(full).c_str(), nullptr);
+  if (real == nullptr) return false;
+  const std::string folder = real;
+  free(real);
+  const std::string prefix = topdir == "/" ? "/" : topdir + "/";
+  const std::string file = Join(folder, full.substr(full.rfind('/') + 1));
+  if (file.compare(0, prefix.size(), prefix) != 0) return false;
+  relative = file.substr(prefix.size());
+  return true;
 }
 
 }  // namespace
@@ -126,62 +215,100 @@ std::string TrashCandidateName(const std::string& name, int n) {
   return name.substr(0, dot) + "." + std::to_string(n) + name.substr(dot);
 }
 
+TrashFlushBatch::TrashFlushBatch() {
+  if (g_unflushed == nullptr) g_unflushed = new std::set<std::string>;
+}
+
+TrashFlushBatch::~TrashFlushBatch() {
+  std::set<std::string>* folders = g_unflushed;
+  g_unflushed = nullptr;
+  std::set<dev_t> flushed;
+  for (const std::string& folder : *folders) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0) continue;
+    if (fstat(fd, &st) == 0 && flushed.insert(st.st_dev).second) syncfs(fd);
+    close(fd);
+  }
+  delete folders;
+}
+
+std::string TopdirOf(const std::string& path) {
+  char* real = realpath(FolderOf(Absolute(path)).c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string top = real;
+  free(real);
+  struct stat st {};
+  if (stat(top.c_str(), &st) != 0) return {};
+  const dev_t dev = st.st_dev;
+  while (top != "/") {
+    const std::string parent = FolderOf(top);
+    if (stat(parent.c_str(), &st) != 0) return {};
+    if (st.st_dev != dev) break;
+    top = parent;
+  }
+  return top;
+}
+
+std::string TopdirTrashFolder(const std::string& topdir) {
+  const std::string uid = std::to_string(OwnUid());
+  auto usable = [](const std::string& trash) {
+    return OwnPrivateFolder(trash) && OwnPrivateFolder(trash + "/files") && OwnPrivateFolder(trash + "/info");
+  };
+  // The administrator's shared trash counts only as a sticky real folder:
+  // otherwise anyone could swap our folder in it.
+  const std::string shared = Join(topdir, ".Trash");
+  struct stat st {};
+  if (lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0) {
+    const std::string mine = shared + "/" + uid;
+    if (usable(mine)) return mine + "/";
+  }
+  const std::string own = Join(topdir, ".Trash-" + uid);
+  return usable(own) ? own + "/" : std::string();
+}
+
 TrashResult MoveToTrash(const std::string& path, TrashedPlace* where) {
-  if (where) *where = {};
+  if (where != nullptr) *where = {};
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? TrashResult::Missing : TrashResult::Failed;
   // Nothing to get back from an empty file.
   if (S_ISREG(st.st_mode) && st.st_size == 0) return Delete(path);
   if (S_ISDIR(st.st_mode)) return TrashResult::Failed;
+  const std::string full = Absolute(path);
 
+  // The user's own trash, where it is on the file's file system (a move
+  // elsewhere would be a copy).
   const std::string trash = TrashFolder();
   dev_t trashDevice{};
-  // A move across file systems would be a copy: the file is deleted instead.
-  if (!DeviceOf(trash, trashDevice) || trashDevice != st.st_dev) return Delete(path);
-  const std::string files = trash + "files/";
-  const std::string info = trash + "info/";
-  if (MakePrivateFolders(trash + "files") != 0 || MakePrivateFolders(trash + "info") != 0) return Delete(path);
-
-  const std::string full = Absolute(path);
-  const std::size_t slash = full.rfind('/');
-  const std::string name = full.substr(slash + 1);
-  const std::string entry = "[Trash Info]\nPath=" + EscapeTrashPath(full) +
-                            "\nDeletionDate=" + TrashDeletionDate(time(nullptr)) + "\n";
-
-  for (int n = 1; n <= kMaxCandidates; ++n) {
-    const std::string candidate = TrashCandidateName(name, n);
-    const std::string infoPath = info + candidate + ".trashinfo";
-    const std::string target = files + candidate;
-    // The info entry claims the name: whoever creates it first owns it.
-    const int fd = open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return Delete(path);
-    }
-    const bool written = WriteAllAndSync(fd, entry);
-    close(fd);
-    if (!written) {
-      unlink(infoPath.c_str());
-      return Delete(path);
-    }
-    if (MoveWithoutReplacing(path, target)) {
-      SyncFolder(files);
-      SyncFolder(info);
-      if (where) *where = {target, infoPath};
-      return TrashResult::Trashed;
-    }
-    const int err = errno;
-    unlink(infoPath.c_str());
-    if (err == EEXIST) continue;  // a stray file without its info entry
-    return err == ENOENT ? TrashResult::Missing : Delete(path);
+  Put put = Put::Refused;
+  if (DeviceOf(trash, trashDevice) && trashDevice == st.st_dev) {
+    if (MakePrivateFolders(trash + "files") == 0 && MakePrivateFolders(trash + "info") == 0)
+      put = PutInto(full, trash + "files/", trash + "info/", full, where);
+  } else if (const std::string topdir = TopdirOf(full); !topdir.empty()) {
+    // The trash at the top of the file's own file system.
+    std::string relative;
+    if (const std::string bin = TopdirTrashFolder(topdir); !bin.empty() && PathBelowTopdir(full, topdir, relative))
+      put = PutInto(full, bin + "files/", bin + "info/", relative, where);
   }
-  return Delete(path);
+  if (put == Put::Done) return TrashResult::Trashed;
+  if (put == Put::Gone) return TrashResult::Missing;
+
+  // No trash takes it: kept beside it rather than lost.
+  const std::string keep = Join(FolderOf(full), "closed");
+  if (OwnPrivateFolder(keep)) put = PutInto(full, keep + "/", {}, full, where);
+  if (put == Put::Done) return TrashResult::Kept;
+  return put == Put::Gone ? TrashResult::Missing : TrashResult::Failed;
 }
 
-TrashResult TrashSheetFile(std::int32_t n, TrashedPlace* where) { return MoveToTrash(SheetPath(n), where); }
+// A store still queued could otherwise put the file back after the move.
+TrashResult TrashSheetFile(std::int32_t n, TrashedPlace* where) {
+  WaitForSheetStores();
+  return MoveToTrash(SheetPath(n), where);
+}
 
 TrashResult TrashSheetFileBeforeEmptying(std::int32_t n, TrashedPlace* where) {
-  if (where) *where = {};
+  if (where != nullptr) *where = {};
+  WaitForSheetStores();
   const std::string path = SheetPath(n);
   struct stat st {};
   // What the write would meet: the file behind any link.

@@ -11,33 +11,56 @@
 // ending in "/". Nothing is created.
 std::string TrashFolder();
 
+enum class TrashResult {
+  Trashed,  // now in a trash's files/, with its info/ entry
+  Kept,     // no trash could take it: moved into "closed/" beside it
+  Deleted,  // it was empty
+  Missing,  // there was nothing at the path
+  Failed,   // still where it was: it could be neither moved nor deleted
+};
+
 // Where a trashed file went: its path under files/ (or wherever it was kept) and its .trashinfo entry (empty if none).
 struct TrashedPlace { std::string file; std::string info; };
 
-enum class TrashResult {
-  Trashed,  // now in the trash's files/, with its info/ entry
-  Deleted,  // empty, on another file system, or the trash cannot take it
-  Missing,  // there was nothing at the path
-  Failed,   // still there: it could be neither trashed nor deleted
-};
-
-// Moves the file into the trash: files/NAME with info/NAME.trashinfo holding
+// Moves the file into a trash: files/NAME with info/NAME.trashinfo holding
 // its original path and the deletion time. NAME is the file's own name, or
 // "stem.2.ext", "stem.3.ext", ... when the trash holds that name already.
-// The trash folders are made 0700 when missing. An empty file, one on
-// another file system than the trash, or one the trash cannot take (no room
-// for the info entry, a trash we may not write) is deleted instead, as a
-// Close always did.
-// `where`, when given, receives the place of a Trashed file and is cleared otherwise.
+// The trash is the user's own when it is on the file's file system, else
+// the one at the top of the file's file system ($topdir/.Trash/$uid when
+// .Trash is a sticky folder and no link, else $topdir/.Trash-$uid; its info
+// entries hold paths relative to $topdir). Trash folders are made 0700 when
+// missing. When no trash takes the file, it goes into the folder "closed"
+// beside it (made 0700), under the same naming: a file with text is never
+// deleted. An empty file is just deleted. `where` tells where it went.
 TrashResult MoveToTrash(const std::string& path, TrashedPlace* where = nullptr);
 
-// The closed sheet's file goes to the trash (or is deleted, as above).
+// The closed sheet's file goes to the trash (or is kept or deleted, as above).
 TrashResult TrashSheetFile(std::int32_t n, TrashedPlace* where = nullptr);
 
 // For a sheet about to be emptied (Close of the only sheet): its text goes to
 // the trash first, unless the file is read-only, which keeps it where it is
 // so that the emptying fails as it always did (Failed, nothing done).
 TrashResult TrashSheetFileBeforeEmptying(std::int32_t n, TrashedPlace* where = nullptr);
+
+// While one lives, moves into a trash leave their flushes to its end, which
+// flushes each file system they touched once: a purge of many sheets takes
+// one flush instead of four a sheet.
+class TrashFlushBatch {
+ public:
+  TrashFlushBatch();
+  ~TrashFlushBatch();
+  TrashFlushBatch(const TrashFlushBatch&) = delete;
+  TrashFlushBatch& operator=(const TrashFlushBatch&) = delete;
+};
+
+// The trash at the top of a file system whose mount point is topdir, made
+// as needed, ending in "/"; empty when neither .Trash/$uid nor .Trash-$uid
+// is a safe folder of ours. Exposed for its tests.
+std::string TopdirTrashFolder(const std::string& topdir);
+
+// The mount point of the file system holding path's folder (following
+// links), without a "/" at the end except for the root; empty when unknown.
+std::string TopdirOf(const std::string& path);
 
 // Helpers of the info entry, exposed for their tests.
 // Percent-escapes every byte except the unreserved ones and "/".

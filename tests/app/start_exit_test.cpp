@@ -163,19 +163,28 @@ TEST_F(StartExit, TabCountGivesThatManyTabsAndIsBounded) {
   }
 }
 
-TEST_F(StartExit, KeepOffPurgesAtExitAndNextStartShowsHelp) {
+// With Keep off the sheets a crash left come back all the same (a gap
+// closed), and the exit clears them into the trash: nothing with text is
+// lost for good, and the next start shows the help text.
+TEST_F(StartExit, KeepOffClearsIntoTheTrashAtExitAndNextStartShowsHelp) {
   Settings("keep=0\r\ntabcount=3\r\ntabnum=2\r\n");
   WriteBytes(Sheet(2), "two");
-  WriteBytes(Sheet(1000), "beyond the purge");
+  WriteBytes(Sheet(1000), "beyond the old purge");
   TForm1& f = Start();
-  EXPECT_EQ(f.TabControl1->Tabs.Count(), 1);  // tabcount and tabnum are not read
+  EXPECT_EQ(f.TabControl1->Tabs.Count(), 2);  // tabcount and tabnum are not read
+  EXPECT_EQ(MemoText(), "two");
+  ASSERT_TRUE(Close());
+  for (int n : {0, 1, 2, 1000}) EXPECT_FALSE(std::filesystem::exists(Sheet(n))) << n;
+  EXPECT_EQ(ReadBytes(Trashed("0.pnb")), "two");
+  EXPECT_EQ(ReadBytes(Trashed("1.pnb")), "beyond the old purge");
+  EXPECT_EQ(Ini("keep"), "0");
+  EXPECT_EQ(Ini("tabcount"), "2");
+
+  TForm1& again = Start();
+  EXPECT_EQ(again.TabControl1->Tabs.Count(), 1);
   EXPECT_EQ(MemoText(), kHelpText);
   ASSERT_TRUE(Close());
-  EXPECT_FALSE(std::filesystem::exists(Sheet(0)));
-  EXPECT_FALSE(std::filesystem::exists(Sheet(2)));
-  EXPECT_TRUE(std::filesystem::exists(Sheet(1000)));
-  EXPECT_EQ(Ini("keep"), "0");
-  EXPECT_EQ(Ini("tabcount"), "1");
+  EXPECT_FALSE(std::filesystem::exists(Trashed("0.2.pnb"))) << "the help text is no note to keep";
 }
 
 struct SettingCase {
@@ -328,17 +337,23 @@ TEST_F(StartExit, EditedTextIsStoredEvenOverASheetThatCouldNotBeRead) {
   EXPECT_EQ(ReadBytes(Sheet(0)), "typed");
 }
 
-TEST_F(StartExit, TabNumOutsideTheTabsShowsThatSheetAndSelectsNone) {
+// A tabnum beyond the tabs whose sheet file exists: the file gets the tab
+// after the others (the gap before it closed), and tabnum follows it.
+TEST_F(StartExit, TabNumOfASheetBeyondTheTabsFollowsItsFile) {
   Settings("tabcount=2\r\ntabnum=5\r\n");
+  WriteBytes(Sheet(0), "zero");
+  WriteBytes(Sheet(1), "one");
   WriteBytes(Sheet(5), "five");
   TForm1& f = Start();
-  EXPECT_EQ(CurrentSheet, 5);
-  EXPECT_EQ(f.TabControl1->TabIndex(), -1);
+  EXPECT_EQ(CurrentSheet, 2);
+  EXPECT_EQ(f.TabControl1->TabIndex(), 2);
   EXPECT_EQ(MemoText(), "five");
   f.Memo1->appendPlainText(QStringLiteral("more"));
   ASSERT_TRUE(Close());
-  EXPECT_EQ(ReadBytes(Sheet(5)), "five\r\nmore");  // stored under its own number
-  EXPECT_EQ(Ini("tabnum"), "5");
+  EXPECT_EQ(ReadBytes(Sheet(2)), "five\r\nmore");
+  EXPECT_FALSE(std::filesystem::exists(Sheet(5)));
+  EXPECT_EQ(Ini("tabnum"), "2");
+  EXPECT_EQ(Ini("tabcount"), "3");
 }
 
 TEST_F(StartExit, ShownSheetThatCannotBeStoredKeepsTheWindowOpen) {

@@ -303,9 +303,10 @@ TEST_P(CloseRename, ShowsTheMessageOnceForEachFailedRenameAndGoesOn) {
   TApplication::SetDialogs(&watching);
   Settings("tabcount=" + std::to_string(c.count) + "\r\ntabnum=" + std::to_string(c.selected) + "\r\n");
   for (int n = 0; n < c.count; ++n) WriteBytes(Sheet(n), SheetText(n));
-  c.fixture();
   TForm1& f = Start();
   Show();
+  // While the program runs: a start would close the gap.
+  c.fixture();
   const std::string shownBefore = MemoText();
   const int sheetBefore = CurrentSheet;
   watching.whileShown = [&] {
@@ -346,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::create_directory(SheetPath(1));
                      WriteBytes(SheetPath(1) + "/inside", "x");
                    },
-                   3, {"sheet 0", std::nullopt, "sheet 2", "sheet 3", "sheet 4"}, kHelpText,
+                   3, {"sheet 0", std::nullopt, "sheet 2", "sheet 3", "sheet 4"}, "sheet 1",
                    {{1, "Is a directory"}}}),  // the final load meets the folder
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -368,12 +369,13 @@ TEST_P(CloseFinalLoadFails, SelectsThatSheetAndDoesNotStoreOverItUnlessEdited) {
   const FailedLoadCase& c = GetParam();
   Settings("tabcount=" + std::to_string(c.count) + "\r\ntabnum=" + std::to_string(c.selected) + "\r\n");
   for (int n = 0; n < c.count; ++n) WriteBytes(Sheet(n), SheetText(n));
+  TForm1& f = Start();
+  Show();
+  // While the program runs: a start would close the gap.
   std::filesystem::remove(Sheet(c.broken));
   if (c.unreadable) {
     ASSERT_EQ(symlink("/proc/self/mem", SheetPath(c.broken).c_str()), 0);
   }
-  TForm1& f = Start();
-  Show();
   f.Button2->click();
 
   const int after = std::min(c.selected, c.count - 2);
@@ -420,15 +422,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedLoadCase{"MiddleMissingEdited", 4, 1, 2, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The lead's decision: with no tab selected (a hand-edited tabnum), Close
-// closes nothing; it only clears ClosingSheet.
+// The lead's decision: with no tab selected (a hand-edited tabnum that names
+// no sheet file), Close closes nothing; it only clears ClosingSheet.
 TEST_F(Tabs, CloseWithNoTabSelectedDoesNothing) {
   Settings("tabcount=3\r\ntabnum=7\r\n");
   for (int n = 0; n < 3; ++n) WriteBytes(Sheet(n), SheetText(n));
-  WriteBytes(Sheet(7), "seven");
   TForm1& f = Start();
   ASSERT_EQ(f.TabControl1->TabIndex(), -1);
-  ASSERT_EQ(MemoText(), "seven");
+  ASSERT_EQ(MemoText(), kHelpText);
   Type(QStringLiteral("+"));
   const auto before = SheetStamps(8);
   f.Button2->click();
@@ -436,7 +437,7 @@ TEST_F(Tabs, CloseWithNoTabSelectedDoesNothing) {
   EXPECT_EQ(Captions(), Numbered(3));
   EXPECT_EQ(f.TabControl1->TabIndex(), -1);
   EXPECT_EQ(CurrentSheet, 7);
-  EXPECT_EQ(MemoText(), "seven+");
+  EXPECT_EQ(MemoText(), std::string(kHelpText) + "+");
   EXPECT_FALSE(ClosingSheet);
   EXPECT_TRUE(dialogs.errors.empty());
   EXPECT_TRUE(dialogs.messages.empty());

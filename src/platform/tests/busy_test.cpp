@@ -78,4 +78,21 @@ TEST(Busy, CancelModalsEndsTheOpenBoxAndLaterOnesUntilIdle) {
   EXPECT_FALSE(again.Cancelled());
 }
 
+// The title bar's close while the box of a waiting task is open (a failed
+// autosave): that box ends, and the close, waiting in turn, may show the
+// reason it fails.
+TEST(Busy, ATaskWaitingBehindACancelledOneOpensItsBox) {
+  bool cancelled = true;
+  TApplication::WhenIdle([&] {
+    TApplication::ModalScope box;
+    TApplication::CancelModals();
+    TApplication::WhenIdle([&] {
+      TApplication::ModalScope closeBox;
+      cancelled = closeBox.Cancelled();
+    });
+  });
+  RunLoop();
+  EXPECT_FALSE(cancelled);
+}
+
 }  // namespace

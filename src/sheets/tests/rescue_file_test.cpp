@@ -76,12 +76,31 @@ TEST_F(RescueFileTest, FallsBackToTheNextFolderThatTakesIt) {
   for (const Case& c : cases) EXPECT_EQ(WriteRescueFile("text", c.folders, kWhen), c.expected) << c.name;
 }
 
-TEST_F(RescueFileTest, FoldersAreTheNotesFolderThenHome) {
+// When neither the notes nor the home folder takes it, the session's own
+// runtime folder and then the temporary folder still may; another user's
+// notes folder never gets it.
+TEST_F(RescueFileTest, FoldersAreTheNotesFolderHomeRuntimeThenTemporary) {
   const fs::path state = FreshFolder("state");
   const fs::path home = FreshFolder("home");
   ScopedEnv stateHome("XDG_STATE_HOME", state.string());
   ScopedEnv homeVar("HOME", home.string());
-  EXPECT_EQ(RescueFolders(), (std::vector<std::string>{(state / "pindoble").string() + "/", home.string()}));
+  const std::string notes = (state / "pindoble").string() + "/";
+  {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
+    ScopedEnv tmp("TMPDIR", "/var/tmp");
+    EXPECT_EQ(RescueFolders(), (std::vector<std::string>{notes, home.string(), "/run/user/1000", "/var/tmp"}));
+  }
+  {
+    // Relative values are no folders; the temporary folder is then /tmp.
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "relative");
+    ScopedEnv tmp("TMPDIR", std::nullopt);
+    EXPECT_EQ(RescueFolders(), (std::vector<std::string>{notes, home.string(), "/tmp"}));
+  }
+  if (geteuid() != 0) return;
+  ASSERT_EQ(chown(notes.c_str(), 65534, 65534), 0);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+  ScopedEnv tmp("TMPDIR", "/var/tmp");
+  EXPECT_EQ(RescueFolders(), (std::vector<std::string>{home.string(), "/var/tmp"}));
 }
 
 }  // namespace

@@ -324,6 +324,32 @@ INSTANTIATE_TEST_SUITE_P(
                       LockedFolderCase{"NoFile", std::nullopt, "Permission denied"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// In a notes folder that takes no new file, a store must not overwrite the
+// sheet in place: a kill in the middle would leave it empty. It fails, and
+// the caller keeps the text.
+TEST_F(SheetFolderTest, AStoreInANotesFolderThatTakesNoFileFailsAndKeepsTheSheet) {
+  if (geteuid() != 0) GTEST_SKIP() << "plays another user as root only";
+  const std::string path = SheetPath(10);
+  WriteBytes(path, "old text");
+  for (const fs::path& p : {PrivateHome::Root(), stateHome_}) ASSERT_EQ(chmod(p.c_str(), 0711), 0);
+  for (const std::string& p : {folder_, path}) ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0500), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+  ChildOutcome child = RunInChild([&] { return FileErrorOf([&] { WriteTextFile(path, "new text"); }); }, true);
+  chmod(folder_.c_str(), 0700);
+  chmod(PrivateHome::Root().c_str(), 0700);
+
+  ASSERT_TRUE(child.finished);
+  EXPECT_EQ(child.text, CannotCreate(path, "Permission denied"));
+  EXPECT_EQ(ReadBytes(path), "old text");
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "the sheet was written";
+}
+
 // ---- reading failures ----
 
 struct ReadFailureCase {

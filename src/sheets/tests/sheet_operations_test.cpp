@@ -1,5 +1,6 @@
 // Testing, deleting, renaming and purging sheet files by number.
 #include <cstdint>
+#include <vector>
 
 #include "sheets_test_support.h"
 
@@ -121,26 +122,84 @@ TEST_F(SheetFolderTest, RenameSucceedsOnceTheTargetIsGone) {
 
 // ---- PurgeSheetFiles ----
 
-TEST_F(SheetFolderTest, PurgeRemovesSheetsZeroTo999AndNothingElse) {
+// Every numbered sheet goes, into the trash when it holds text: Keep off at
+// exit must not lose notes for good.
+TEST_F(SheetFolderTest, PurgeTrashesEveryNumberedSheetAndNothingElse) {
+  const fs::path trash = FreshFolder("data") / "Trash";
+  ScopedEnv data("XDG_DATA_HOME", trash.parent_path().string());
   for (int i = 0; i <= 999; ++i) {
     if (i >= 100 && i < 200) continue;  // a gap: missing files must not stop the loop
     if (i == 5) continue;
     WriteBytes(SheetPath(i), "sheet " + std::to_string(i));
   }
-  // Undeletable: unlink refuses a folder, and this one is not even empty.
+  // Not movable: a folder, and this one is not even empty.
   fs::create_directories(SheetPath(5) + "/kept");
+  WriteBytes(SheetPath(6), "");
+  WriteBytes(SheetPath(7), "the help text");
   WriteBytes(SheetPath(1000), "1000");
   WriteBytes(SheetPath(-1), "-1");
   WriteBytes(At("notes.txt"), "not a sheet");
   WriteBytes(At("0.pnb.bak"), "not a sheet either");
 
-  PurgeSheetFiles();
+  PurgeSheetFiles("the help text");
 
-  EXPECT_EQ(EntriesIn(folder_),
-            (std::set<std::string>{"5.pnb", "1000.pnb", "-1.pnb", "notes.txt", "0.pnb.bak"}));
+  EXPECT_EQ(EntriesIn(folder_), (std::set<std::string>{"5.pnb", "-1.pnb", "notes.txt", "0.pnb.bak"}));
   EXPECT_TRUE(fs::is_directory(SheetPath(5) + "/kept"));
-  EXPECT_EQ(ReadBytes(SheetPath(1000)), "1000");
   EXPECT_EQ(ReadBytes(SheetPath(-1)), "-1");
+  // 897 sheets with text and 1000.pnb; the empty one and the help text just went.
+  EXPECT_EQ(EntriesIn((trash / "files").string()).size(), 898u);
+  EXPECT_EQ(EntriesIn((trash / "info").string()).size(), 898u);
+  EXPECT_EQ(ReadBytes(trash / "files" / "999.pnb"), "sheet 999");
+  EXPECT_EQ(ReadBytes(trash / "files" / "1000.pnb"), "1000");
+  EXPECT_FALSE(fs::exists(trash / "files" / "6.pnb"));
+  EXPECT_FALSE(fs::exists(trash / "files" / "7.pnb"));
+}
+
+// ---- CloseSheetNumberGaps ----
+
+struct GapCase {
+  const char* name;
+  std::vector<std::int32_t> files;
+  std::int32_t shown, shownAfter, tabs;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
+
+class SheetNumberGaps : public SheetFolderTest, public ::testing::WithParamInterface<GapCase> {};
+
+// The files after a gap move down, in order, each keeping its text; names
+// that are no sheet number stay as they are.
+TEST_P(SheetNumberGaps, MovesLaterSheetsDownKeepingTheirOrder) {
+  const GapCase& c = GetParam();
+  for (const std::int32_t n : c.files) WriteBytes(SheetPath(n), "text of " + std::to_string(n));
+  const std::set<std::string> strangers{"01.pnb", "-1.pnb", "2.pnb.bak", "x.pnb", "1e3.pnb", "99999999999.pnb"};
+  for (const std::string& name : strangers) WriteBytes(At(name), name);
+
+  std::int32_t shown = c.shown;
+  EXPECT_EQ(CloseSheetNumberGaps(shown), c.tabs);
+  EXPECT_EQ(shown, c.shownAfter);
+  std::set<std::string> expected = strangers;
+  for (std::size_t i = 0; i < c.files.size(); ++i) {
+    expected.insert(std::to_string(i) + ".pnb");
+    EXPECT_EQ(ReadBytes(SheetPath(static_cast<std::int32_t>(i))), "text of " + std::to_string(c.files[i]));
+  }
+  EXPECT_EQ(EntriesIn(folder_), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SheetNumberGaps,
+                         ::testing::Values(GapCase{"NoSheets", {}, 0, 0, 0},
+                                           GapCase{"NoGap", {0, 1, 2}, 1, 1, 3},
+                                           GapCase{"GapShownFollowsItsFile", {0, 1, 3, 4}, 3, 2, 4},
+                                           GapCase{"GapShownBeforeIt", {0, 1, 3, 4}, 1, 1, 4},
+                                           GapCase{"NoSheetZero", {2, 7}, 7, 1, 2},
+                                           GapCase{"FarBeyond", {0, 5000}, 5000, 1, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetFolderTest, AFolderWithASheetNameIsNoSheet) {
+  WriteBytes(SheetPath(0), "zero");
+  fs::create_directories(SheetPath(1));
+  WriteBytes(SheetPath(2), "two");
+  EXPECT_EQ(NumberedSheetFiles(), (std::vector<std::int32_t>{0, 2}));
 }
 
 }  // namespace

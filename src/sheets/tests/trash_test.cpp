@@ -1,9 +1,14 @@
 // Closing a sheet moves its file into the desktop's trash, laid out so that a
-// file manager can restore it; what cannot or need not go there is deleted.
+// file manager can restore it; what no trash takes is kept beside the notes,
+// and only an empty sheet is deleted.
+#include <sched.h>
+#include <sys/mount.h>
 #include <time.h>
 
+#include <functional>
 #include <regex>
 
+#include "folders.h"
 #include "sheets_test_support.h"
 #include "trash.h"
 
@@ -43,8 +48,11 @@ class Trash : public SheetFolderTest {
 TEST_F(Trash, ClosedSheetGoesToTheTrashAndRestoresWithItsText) {
   WriteBytes(SheetPath(3), "line one\r\nline two");
   const time_t before = time(nullptr);
-  ASSERT_EQ(TrashSheetFile(3), TrashResult::Trashed);
+  TrashedPlace where;
+  ASSERT_EQ(TrashSheetFile(3, &where), TrashResult::Trashed);
   const time_t after = time(nullptr);
+  EXPECT_EQ(where.file, InTrash("3.pnb"));
+  EXPECT_EQ(where.info, InfoOf("3.pnb"));
 
   EXPECT_FALSE(fs::exists(SheetPath(3)));
   EXPECT_EQ(ReadBytes(InTrash("3.pnb")), "line one\r\nline two");
@@ -116,30 +124,158 @@ TEST_F(Trash, BeforeEmptyingAReadOnlySheetStaysForItsWriteToFail) {
   EXPECT_EQ(TrashSheetFileBeforeEmptying(0), TrashResult::Missing);
 }
 
-TEST_F(Trash, ATrashThatCannotBeMadeMeansTheFileIsDeletedAsBefore) {
+TEST_F(Trash, WhenTheTrashCannotTakeItTheSheetIsKeptBesideTheNotes) {
   // Its place is taken by a file: not even root can make the folder.
   WriteBytes(dataHome_ / "Trash", "not a folder");
-  WriteBytes(SheetPath(5), "text");
-  EXPECT_EQ(TrashSheetFile(5), TrashResult::Deleted);
-  EXPECT_FALSE(fs::exists(SheetPath(5)));
+  for (const char* text : {"first", "second"}) {
+    WriteBytes(SheetPath(5), text);
+    TrashedPlace where;
+    ASSERT_EQ(TrashSheetFile(5, &where), TrashResult::Kept) << text;
+    EXPECT_FALSE(fs::exists(SheetPath(5)));
+    EXPECT_EQ(ReadBytes(where.file), text);
+    EXPECT_EQ(where.info, "");
+  }
+  EXPECT_EQ(EntriesIn(At("closed")), (std::set<std::string>{"5.pnb", "5.2.pnb"}));
+  EXPECT_EQ(ModeOf(At("closed")), 0700u);
   EXPECT_EQ(ReadBytes(dataHome_ / "Trash"), "not a folder");
+
+  // Nowhere to keep it either: it stays, and the caller hears so.
+  fs::remove_all(At("closed"));
+  WriteBytes(At("closed"), "");
+  WriteBytes(SheetPath(5), "third");
+  EXPECT_EQ(TrashSheetFile(5), TrashResult::Failed);
+  EXPECT_EQ(ReadBytes(SheetPath(5)), "third");
 }
 
-TEST_F(Trash, ASheetOnAnotherFileSystemThanTheTrashIsDeleted) {
-  // /dev/shm is a RAM file system on any ordinary Linux.
-  struct stat shm {}, here {};
-  if (stat("/dev/shm", &shm) != 0 || stat(dataHome_.c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
-      access("/dev/shm", W_OK) != 0)
-    GTEST_SKIP() << "needs a writable /dev/shm on another file system than " << dataHome_;
-  char pattern[] = "/dev/shm/pindoble-trash-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string elsewhere = std::string(pattern) + "/7.pnb";
-  WriteBytes(elsewhere, "text");
-  EXPECT_EQ(MoveToTrash(elsewhere), TrashResult::Deleted);
-  EXPECT_FALSE(fs::exists(elsewhere));
-  EXPECT_FALSE(fs::exists(TrashDir()));
-  fs::remove_all(pattern);
+// A sheet on another file system than the user's trash goes to the trash at
+// the top of its own file system, with a path relative to that top; where
+// that trash is unusable, into closed/ beside it. A private tmpfs, mounted
+// in a child's own mount namespace, stands for a USB stick or a separate /var.
+TEST_F(Trash, ASheetOnAnotherFileSystemGoesToTheTrashAtItsTop) {
+  const std::string mount = FreshFolder("stick").string();
+  const std::string uid = std::to_string(OwnUid());
+  const ChildOutcome outcome = RunInChild(
+      [&]() -> std::string {
+        if (unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=1m") != 0)
+          return "<skip>";
+        fs::create_directories(mount + "/notes");
+        const std::string sheet = mount + "/notes/7.pnb";
+        WriteBytes(sheet, "on the stick");
+        TrashedPlace where;
+        if (TopdirOf(sheet) != mount) return "topdir " + TopdirOf(sheet);
+        if (MoveToTrash(sheet, &where) != TrashResult::Trashed) return "not trashed";
+        const std::string bin = mount + "/.Trash-" + uid + "/";
+        if (where.file != bin + "files/7.pnb" || ReadBytes(where.file) != "on the stick") return "file " + where.file;
+        if (where.info != bin + "info/7.pnb.trashinfo") return "info " + where.info;
+        if (RestorePath(ReadBytes(where.info)) != "notes/7.pnb") return "entry " + ReadBytes(where.info);
+        if (fs::exists(TrashDir())) return "the home trash was made";
+
+        // A file where that trash would be: kept beside the notes.
+        fs::remove_all(bin);
+        WriteBytes(mount + "/.Trash-" + uid, "");
+        WriteBytes(sheet, "kept");
+        if (MoveToTrash(sheet, &where) != TrashResult::Kept) return "not kept";
+        if (where.file != mount + "/notes/closed/7.pnb" || ReadBytes(where.file) != "kept") return "kept " + where.file;
+        return "";
+      },
+      false);
+  if (outcome.text == "<skip>") GTEST_SKIP() << "needs root to mount a private tmpfs";
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.text, "");
 }
+
+// The rules for the trash at the top of a file system, one setup each.
+struct TopdirCase {
+  const char* name;
+  std::function<void(const fs::path& top, const std::string& uid)> setup;
+  std::string trash;  // below the top, before the uid; "" when none may be used
+  bool needsRoot = false;
+};
+
+void PrintTo(const TopdirCase& c, std::ostream* os) { *os << c.name; }
+
+class TopdirTrash : public ::testing::TestWithParam<TopdirCase> {};
+
+void Dir(const fs::path& p, mode_t mode) {
+  fs::create_directories(p);
+  chmod(p.c_str(), mode);
+}
+void GiveToAnother(const fs::path& p) { ASSERT_EQ(lchown(p.c_str(), 65534, 65534), 0); }
+
+TEST_P(TopdirTrash, PicksTheSafeTrashOrNone) {
+  const TopdirCase& c = GetParam();
+  if (c.needsRoot && geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+  const fs::path top = FreshFolder("top");
+  const std::string uid = std::to_string(OwnUid());
+  c.setup(top, uid);
+  const std::string got = TopdirTrashFolder(top.string());
+  if (c.trash.empty()) {
+    EXPECT_EQ(got, "");
+    return;
+  }
+  EXPECT_EQ(got, top.string() + "/" + c.trash + uid + "/");
+  for (const std::string sub : {"", "files", "info"}) {
+    const std::string dir = got + sub;
+    EXPECT_EQ(ModeOf(dir), 0700u) << dir;
+    struct stat st {};
+    EXPECT_TRUE(lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == OwnUid()) << dir;
+  }
+}
+
+using Top = const fs::path&;
+using Uid = const std::string&;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopdirTrash,
+    ::testing::Values(
+        TopdirCase{"NoTrashYet", [](Top, Uid) {}, ".Trash-"},
+        TopdirCase{"StickySharedTrash", [](Top top, Uid) { Dir(top / ".Trash", 01777); }, ".Trash/"},
+        TopdirCase{"SharedTrashWithoutStickyBit", [](Top top, Uid) { Dir(top / ".Trash", 0777); }, ".Trash-"},
+        TopdirCase{"SharedTrashIsALink",
+                   [](Top top, Uid) {
+                     Dir(top / "elsewhere", 01777);
+                     fs::create_directory_symlink(top / "elsewhere", top / ".Trash");
+                   },
+                   ".Trash-"},
+        TopdirCase{"SharedTrashIsAFile", [](Top top, Uid) { WriteBytes(top / ".Trash", ""); }, ".Trash-"},
+        TopdirCase{"OursInSharedTrashIsALink",
+                   [](Top top, Uid uid) {
+                     Dir(top / ".Trash", 01777);
+                     Dir(top / "mine", 0700);
+                     fs::create_directory_symlink(top / "mine", top / ".Trash" / uid);
+                   },
+                   ".Trash-"},
+        TopdirCase{"OursInSharedTrashBelongsToAnother",
+                   [](Top top, Uid uid) {
+                     Dir(top / ".Trash", 01777);
+                     Dir(top / ".Trash" / uid, 0700);
+                     GiveToAnother(top / ".Trash" / uid);
+                   },
+                   ".Trash-", true},
+        TopdirCase{"OwnTrashOpenToOthersIsTightened", [](Top top, Uid uid) { Dir(top / (".Trash-" + uid), 0777); },
+                   ".Trash-"},
+        TopdirCase{"OwnTrashIsAFile", [](Top top, Uid uid) { WriteBytes(top / (".Trash-" + uid), ""); }, ""},
+        TopdirCase{"OwnTrashIsALink",
+                   [](Top top, Uid uid) {
+                     Dir(top / "mine", 0700);
+                     fs::create_directory_symlink(top / "mine", top / (".Trash-" + uid));
+                   },
+                   ""},
+        TopdirCase{"OwnTrashBelongsToAnother",
+                   [](Top top, Uid uid) {
+                     Dir(top / (".Trash-" + uid), 0700);
+                     GiveToAnother(top / (".Trash-" + uid));
+                   },
+                   "", true},
+        TopdirCase{"FilesFolderIsALink",
+                   [](Top top, Uid uid) {
+                     Dir(top / (".Trash-" + uid), 0700);
+                     Dir(top / "elsewhere", 0700);
+                     fs::create_directory_symlink(top / "elsewhere", top / (".Trash-" + uid) / "files");
+                   },
+                   ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrashFolder, FollowsXdgDataHomeAndIgnoresARelativeOne) {
   {
