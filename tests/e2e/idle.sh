@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Quiet when idle: ten seconds after the last key or click the caret stands
+# still (every picture of the window the same) and the program sleeps: its
+# threads do not wake while nothing happens. A key brings the blinking back
+# at once.
+#
+#   tests/e2e/idle.sh <pindoble-binary>
+source "$(dirname "$0")/lib.sh"
+e2e_begin idle "${1:?usage: idle.sh <pindoble-binary>}"
+
+# wakeups: voluntary context switches of all the program's threads so far.
+wakeups() {
+  cat /proc/"$APP_PID"/task/*/status 2>/dev/null |
+    awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'
+}
+# wakeups_over <seconds>: how many came in that time.
+wakeups_over() {
+  local before
+  before=$(wakeups)
+  sleep "$1"
+  echo $(($(wakeups) - before))
+}
+# window_pictures <count>: that many pictures of the client area, 0.4 s
+# apart; prints how many differ from the first.
+window_pictures() {
+  local i differ=0
+  client_geometry
+  for i in $(seq "$1"); do
+    import -window root -crop "${CW}x${CH}+${CX}+${CY}" +repage "$e2e_scratch/pic$i.png"
+    if [ "$i" -gt 1 ] && ! cmp -s <(convert "$e2e_scratch/pic1.png" rgb:-) <(convert "$e2e_scratch/pic$i.png" rgb:-); then
+      differ=$((differ + 1))
+    fi
+    sleep 0.4
+  done
+  echo "$differ"
+}
+
+app_start
+focus_editor
+type_text "quiet"
+# The store of the typing comes and goes; the blinking goes on meanwhile.
+wait_for "$E2E_WAIT" "the autosave of the typing" grep -q quiet "$(sheet_file 0)"
+expect "the caret blinks while the user works" test "$(window_pictures 6)" -gt 0
+
+# Ten seconds after the last key, plus time for the window manager to settle.
+sleep 11
+quiet=$(wakeups_over 5)
+e2e_log "wake-ups in 5 s while idle: $quiet"
+expect "at most 2 wake-ups in 5 s while idle (got $quiet)" test "$quiet" -le 2
+expect_eq "$(window_pictures 6)" 0 "pictures that differ while idle (the caret stands)"
+shot idle-caret-steady
+
+# A key: blinking again at once.
+xdotool key End
+busy=$(wakeups_over 3)
+e2e_log "wake-ups in 3 s after a key: $busy"
+expect "the program wakes again after a key (got $busy in 3 s)" test "$busy" -ge 4
+expect "the caret blinks again after a key" test "$(window_pictures 6)" -gt 0
+e2e_end
