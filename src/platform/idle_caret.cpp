@@ -1,6 +1,6 @@
 #include "idle_caret.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -35,28 +35,33 @@ IdleCaret::IdleCaret(std::chrono::milliseconds quietAfter) : quietAfter_(quietAf
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return;
   app->installEventFilter(this);
-  if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
-    connect(gui, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { ActiveChanged(state == Qt::ApplicationActive); });
-    ActiveChanged(QGuiApplication::applicationState() == Qt::ApplicationActive);
-  }
+  ActiveChanged(QApplication::activeWindow() != nullptr);
 }
 
 IdleCaret::~IdleCaret() { Wake(); }
 
 bool IdleCaret::eventFilter(QObject* watched, QEvent* event) {
   // Every event of the main thread passes here: only a type test for most.
-  if (IsUserInput(event->type())) Input();
+  const QEvent::Type type = event->type();
+  if (IsUserInput(type)) {
+    Input();
+  } else if (type == QEvent::WindowActivate) {
+    ActiveChanged(true);
+  } else if (type == QEvent::WindowDeactivate) {
+    // From one window of ours to another (a dialog) the program stays active.
+    ActiveChanged(QApplication::activeWindow() != nullptr);
+  }
   return QObject::eventFilter(watched, event);
 }
 
 void IdleCaret::Input() {
   sinceInput_.start();
   Wake();
-  if (active_ && !timer_.isActive()) timer_.start(quietAfter_, this);
+  if (active_ && !timer_.isActive()) timer_.start(static_cast<int>(quietAfter_.count()), this);
 }
 
 void IdleCaret::ActiveChanged(bool active) {
+  if (active == active_) return;
   active_ = active;
   if (active) {
     // Coming to the front counts as the user's doing.
@@ -76,7 +81,7 @@ void IdleCaret::timerEvent(QTimerEvent* event) {
   // and goes on only for what is left of it since the last input.
   const auto left = quietAfter_ - std::chrono::milliseconds(sinceInput_.elapsed());
   if (left > std::chrono::milliseconds::zero()) {
-    timer_.start(left, this);
+    timer_.start(static_cast<int>(left.count()), this);
     return;
   }
   timer_.stop();

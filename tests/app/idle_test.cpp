@@ -11,7 +11,6 @@
 #include <QTimerEvent>
 #include <QWheelEvent>
 #include <chrono>
-#include <qpa/qwindowsysteminterface.h>
 
 #include "app_test_support.h"
 #include "idle_caret.h"
@@ -37,7 +36,8 @@ class TimerEvents : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Timer) {
       ++count;
-      whose << QString::fromLatin1(watched->metaObject()->className());
+      whose << QString::fromLatin1(watched->metaObject()->className()) + u'/' +
+                   (watched->parent() ? QString::fromLatin1(watched->parent()->metaObject()->className()) : QString());
       for (QObject* o = watched; o != nullptr; o = o->parent())
         if (o == editor.data()) {
           ++toEditor;
@@ -61,7 +61,7 @@ class QuietWhenIdle : public AppTest {
   }
 
   // The window shown, active, the editor focused, the caret at the end of
-  // an empty last line (nothing drawn beside it).
+  // an empty last line (nothing drawn beside it), that edit stored.
   TForm1& StartFocused() {
     TForm1& f = Start();
     Show();
@@ -70,6 +70,8 @@ class QuietWhenIdle : public AppTest {
     f.Memo1->setFocus();
     f.Memo1->moveCursor(QTextCursor::End);
     f.Memo1->insertPlainText(QStringLiteral("\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.Memo1->document()->isModified(); }, 5000));
+    WaitForSheetStores();
     timers.editor = f.Memo1;
     return f;
   }
@@ -162,17 +164,20 @@ TEST_F(QuietWhenIdle, AfterTypingAndItsAutosaveNoTimerFires) {
 TEST_F(QuietWhenIdle, AWindowWithoutTheFocusSetsNoTimer) {
   TForm1& f = StartFocused();
   IdleCaret idle(kQuietAfter);
-  // Another program takes the focus.
-  QWindowSystemInterface::handleWindowActivated(nullptr, Qt::ActiveWindowFocusReason);
-  ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 2000));
+  // Another program takes the focus: no window of ours is active.
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  // The change itself is answered once: the title's lettering is redrawn
+  // after the window manager's repaint of the frame.
+  QTest::qWait(300);
 
   timers.Reset();
   QTest::qWait(static_cast<int>(kQuietAfter.count() * 2));
   EXPECT_EQ(timers.count, 0) << "timers fired without the focus: " << timers.whose.join(u' ').toStdString();
 
   // Back to the front: blinking again, and quiet again after the quiet time.
-  QWindowSystemInterface::handleWindowActivated(f.windowHandle(), Qt::ActiveWindowFocusReason);
-  ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 2000));
+  QApplication::setActiveWindow(&f);
+  ASSERT_EQ(QApplication::activeWindow(), &f);
   f.Memo1->setFocus();
   EXPECT_FALSE(idle.Quiet());
   timers.Reset();
