@@ -5,7 +5,7 @@
 # After the window is mapped and focused, nothing touches it: the script
 # waits the settle time, then counts over the measuring time the voluntary
 # context switches of all the program's threads (its wake-ups, from
-# /proc/<pid>/task/*/status) and its CPU time (utime + stime of
+# /proc/<pid>/task/*/status, thread by thread) and its CPU time (utime + stime of
 # /proc/<pid>/stat), and prints both per minute. Prints figures only; it
 # never fails on them.
 #
@@ -41,10 +41,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# wakeups <pid>: voluntary context switches summed over the living threads.
-wakeups() {
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'
+# switches <pid>: one line per living thread: its id and its voluntary
+# context switches so far.
+switches() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    awk -v t="${t##*/}" '/^voluntary_ctxt_switches:/ { print t, $2 }' "$t/status" 2>/dev/null || true
+  done
+}
+# wakeups_between <first> <second>: wake-ups in between, thread by thread;
+# a thread that began in between counts whole, one that ended is left out.
+wakeups_between() {
+  awk 'NR == FNR { at[$1] = $2; next } { n += $2 - ($1 in at ? at[$1] : 0) } END { print n + 0 }' "$1" "$2"
 }
 # cpu_ms <pid>: user + system time of the whole process (threads that ended
 # included), in ms.
@@ -98,13 +106,15 @@ run_one() {
     # Focused as a window the user just started: no input after this.
     wmctrl -i -a "$wid" 2>/dev/null || true
     sleep "$settle"
-    local w0 c0 w1 c1
-    w0=$(wakeups "$pid") c0=$(cpu_ms "$pid")
+    local c0 c1
+    switches "$pid" >"$dir/switches0"
+    c0=$(cpu_ms "$pid")
     sleep "$measure"
-    w1=$(wakeups "$pid") c1=$(cpu_ms "$pid")
+    switches "$pid" >"$dir/switches1"
+    c1=$(cpu_ms "$pid")
     local focused
     focused=$([ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && echo yes || echo no)
-    awk -v l="$label" -v w="$((w1 - w0))" -v c0="$c0" -v c1="$c1" -v s="$measure" -v f="$focused" \
+    awk -v l="$label" -v w="$(wakeups_between "$dir/switches0" "$dir/switches1")" -v c0="$c0" -v c1="$c1" -v s="$measure" -v f="$focused" \
       'BEGIN { printf "%s wakeups_min=%.0f cpu_ms_min=%.0f focused=%s\n", l, w * 60 / s, (c1 - c0) * 60 / s, f }' \
       >>"$scratch/results"
     [ "${THREADS:-0}" = 1 ] && echo "$label threads: $(threads "$pid")" >>"$scratch/threads"
