@@ -8,17 +8,22 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin idle "${1:?usage: idle.sh <pindoble-binary>}"
 
-# wakeups: voluntary context switches of all the program's threads so far.
-wakeups() {
-  cat /proc/"$APP_PID"/task/*/status 2>/dev/null |
-    awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'
+# switches: each living thread of the program with its voluntary context
+# switches so far.
+switches() {
+  local t
+  for t in /proc/"$APP_PID"/task/*; do
+    awk -v t="${t##*/}" '/^voluntary_ctxt_switches:/ { print t, $2 }' "$t/status" 2>/dev/null || true
+  done
 }
-# wakeups_over <seconds>: how many came in that time.
+# wakeups_over <seconds>: the program's wake-ups in that time, thread by
+# thread (a thread that began counts whole, one that ended is left out).
 wakeups_over() {
-  local before
-  before=$(wakeups)
+  switches >"$e2e_scratch/switches0"
   sleep "$1"
-  echo $(($(wakeups) - before))
+  switches >"$e2e_scratch/switches1"
+  awk 'NR == FNR { at[$1] = $2; next } { n += $2 - ($1 in at ? at[$1] : 0) } END { print n + 0 }' \
+    "$e2e_scratch/switches0" "$e2e_scratch/switches1"
 }
 # window_pictures <count>: that many pictures of the client area, 0.4 s
 # apart; prints how many differ from the first.
