@@ -3,7 +3,8 @@
 // twenty sheets, New and Close, font changes, and a 10 MB sheet loaded,
 // shown and left, several rounds over. After each phase it prints the
 // resident memory (VmRSS) of the process; at the end, how far the last figure
-// is from the first round's end, where the program should have settled.
+// is from the first phase (twenty sheets made) and from the first round's
+// end, where the program should have settled.
 // Prints figures only; it never fails on them.
 //
 //   day_bench [rounds, default 3]
@@ -33,13 +34,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long RssKib() {
+long StatusKib(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
+  const std::string prefix = std::string(key) + ":";
   while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
   return -1;
 }
+long RssKib() { return StatusKib("VmRSS"); }
 
 // Answers Load's file dialog with the big file and the font dialog with the
 // next of a few faces; counts the boxes that should not come.
@@ -87,6 +90,7 @@ class Day {
       Edits(5);
     }
     Print("20 sheets");
+    firstPhase_ = RssKib();
     for (int round = 1; round <= rounds; ++round) {
       Edits(2000);
       Print(round, "2000 edits, autosaved");
@@ -101,8 +105,9 @@ class Day {
       if (round == 1) settled_ = RssKib();
     }
     const long end = RssKib();
-    std::printf("\nend %.1f MiB against %.1f MiB after the first round: %+.1f %%\n", end / 1024.0,
-                settled_ / 1024.0, 100.0 * (end - settled_) / settled_);
+    std::printf("\nend %.1f MiB: %+.1f %% against the first phase (%.1f MiB), %+.1f %% against the first round (%.1f MiB)\n",
+                end / 1024.0, 100.0 * (end - firstPhase_) / firstPhase_, firstPhase_ / 1024.0,
+                100.0 * (end - settled_) / settled_, settled_ / 1024.0);
     if (answers_.boxes > 0) std::printf("(%d boxes came up; see above)\n", answers_.boxes);
     form_->close();
     form_.reset();
@@ -111,10 +116,15 @@ class Day {
   }
 
  private:
-  void Print(const char* phase) { std::printf("%-40s VmRSS %7.1f MiB\n", phase, RssKib() / 1024.0); }
-  void Print(int round, const char* phase) {
-    std::printf("round %d: %-31s VmRSS %7.1f MiB\n", round, phase, RssKib() / 1024.0);
+  void Print(const char* phase) {
+    std::printf("%-40s VmRSS %7.1f MiB  (peak %7.1f MiB, %d sheets)\n", phase, RssKib() / 1024.0,
+                StatusKib("VmHWM") / 1024.0, form_->TabControl1->Tabs.Count());
     std::fflush(stdout);
+  }
+  void Print(int round, const char* phase) {
+    char label[64];
+    std::snprintf(label, sizeof label, "round %d: %s", round, phase);
+    Print(label);
   }
 
   // Lets the window paint and the autosave's slices run.
@@ -188,6 +198,7 @@ class Day {
   void BigSheet() {
     form_->Button3->click();
     Settle();
+    Print("  10 MB sheet shown");
     for (int i = 0; i < 20; ++i) {
       form_->TabControl1->UserSelectAdjacent(1);
       Settle();
@@ -227,6 +238,7 @@ class Day {
   Answers answers_;
   std::unique_ptr<TForm1> form_;
   std::mt19937 random_{22};
+  long firstPhase_ = 0;
   long settled_ = 0;
 };
 
