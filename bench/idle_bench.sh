@@ -5,8 +5,8 @@
 # After the window is mapped and focused, nothing touches it: the script
 # waits the settle time, then counts over the measuring time the voluntary
 # context switches of all the program's threads (its wake-ups, from
-# /proc/<pid>/task/*/status, thread by thread) and its CPU time (utime + stime of
-# /proc/<pid>/stat), and prints both per minute. Prints figures only; it
+# /proc/<pid>/task/*/status) and its time on a CPU (/proc/<pid>/task/*/schedstat,
+# in ns), thread by thread, and prints both per minute. Prints figures only; it
 # never fails on them.
 #
 #   bench/idle_bench.sh <pindoble-binary> [settle s, default 15] [measure s, default 60]
@@ -41,24 +41,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# switches <pid>: one line per living thread: its id and its voluntary
-# context switches so far.
-switches() {
+# sample <pid>: one line per living thread: its id, its voluntary context
+# switches and its time on a CPU in ns (schedstat) so far.
+sample() {
   local t
   for t in /proc/"$1"/task/*; do
-    awk -v t="${t##*/}" '/^voluntary_ctxt_switches:/ { print t, $2 }' "$t/status" 2>/dev/null || true
+    { awk -v t="${t##*/}" '/^voluntary_ctxt_switches:/ { printf "%s %s ", t, $2 }' "$t/status" &&
+      cut -d' ' -f1 "$t/schedstat"; } 2>/dev/null || true
   done
 }
-# wakeups_between <first> <second>: wake-ups in between, thread by thread;
-# a thread that began in between counts whole, one that ended is left out.
-wakeups_between() {
-  awk 'NR == FNR { at[$1] = $2; next } { n += $2 - ($1 in at ? at[$1] : 0) } END { print n + 0 }' "$1" "$2"
-}
-# cpu_ms <pid>: user + system time of the whole process (threads that ended
-# included), in ms.
-cpu_ms() {
-  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / hz }' \
-    /proc/"$1"/stat
+# between <first> <second> <column: 2 wake-ups, 3 CPU ns>: the growth in
+# between, thread by thread; a thread that began in between counts whole,
+# one that ended is left out.
+between() {
+  awk -v c="$3" 'NR == FNR { at[$1] = $c; next } NF >= 3 { n += $c - ($1 in at ? at[$1] : 0) }
+    END { printf "%.0f\n", n }' "$1" "$2"
 }
 threads() { # <pid>: one line per thread: name=wake-ups
   local t
@@ -106,16 +103,14 @@ run_one() {
     # Focused as a window the user just started: no input after this.
     wmctrl -i -a "$wid" 2>/dev/null || true
     sleep "$settle"
-    local c0 c1
-    switches "$pid" >"$dir/switches0"
-    c0=$(cpu_ms "$pid")
+    sample "$pid" >"$dir/sample0"
     sleep "$measure"
-    switches "$pid" >"$dir/switches1"
-    c1=$(cpu_ms "$pid")
+    sample "$pid" >"$dir/sample1"
     local focused
     focused=$([ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && echo yes || echo no)
-    awk -v l="$label" -v w="$(wakeups_between "$dir/switches0" "$dir/switches1")" -v c0="$c0" -v c1="$c1" -v s="$measure" -v f="$focused" \
-      'BEGIN { printf "%s wakeups_min=%.0f cpu_ms_min=%.0f focused=%s\n", l, w * 60 / s, (c1 - c0) * 60 / s, f }' \
+    awk -v l="$label" -v w="$(between "$dir/sample0" "$dir/sample1" 2)" \
+      -v c="$(between "$dir/sample0" "$dir/sample1" 3)" -v s="$measure" -v f="$focused" \
+      'BEGIN { printf "%s wakeups_min=%.0f cpu_ms_min=%.1f focused=%s\n", l, w * 60 / s, c / 1e6 * 60 / s, f }' \
       >>"$scratch/results"
     [ "${THREADS:-0}" = 1 ] && echo "$label threads: $(threads "$pid")" >>"$scratch/threads"
     exit 0
@@ -147,7 +142,7 @@ for label in pindoble before mousepad; do
     row+=("$(awk -v l="$label" -v k="$key" '$1 == l { for (i = 2; i <= NF; i++) {
         split($i, kv, "="); if (kv[1] == k) print kv[2] } }' "$scratch/results" | sort -n |
       awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%d %d %d", v[1], m, v[NR] }')")
+        printf "%g %g %g", v[1], m, v[NR] }')")
   done
   printf '%-10s %-28s %-28s\n' "$label" "${row[0]}" "${row[1]}"
 done
