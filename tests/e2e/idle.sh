@@ -25,17 +25,18 @@ wakeups_over() {
   awk 'NR == FNR { at[$1] = $2; next } { n += $2 - ($1 in at ? at[$1] : 0) } END { print n + 0 }' \
     "$e2e_scratch/switches0" "$e2e_scratch/switches1"
 }
-# window_pictures <count>: that many pictures of the client area, 0.4 s
-# apart; prints how many differ from the first.
+# window_pictures <count>: that many pictures of the client area at uneven
+# intervals (an even one could meet the blink in the same phase each time);
+# prints how many differ from the first.
 window_pictures() {
-  local i differ=0
+  local i differ=0 pauses=(0.25 0.6 0.35 0.8 0.45 0.3 0.7 0.5)
   client_geometry
   for i in $(seq "$1"); do
     import -window root -crop "${CW}x${CH}+${CX}+${CY}" +repage "$e2e_scratch/pic$i.png"
     if [ "$i" -gt 1 ] && ! cmp -s <(convert "$e2e_scratch/pic1.png" rgb:-) <(convert "$e2e_scratch/pic$i.png" rgb:-); then
       differ=$((differ + 1))
     fi
-    sleep 0.4
+    sleep "${pauses[$((i % ${#pauses[@]}))]}"
   done
   echo "$differ"
 }
@@ -45,14 +46,14 @@ focus_editor
 type_text "quiet"
 # The store of the typing comes and goes; the blinking goes on meanwhile.
 wait_for "$E2E_WAIT" "the autosave of the typing" grep -q quiet "$(sheet_file 0)"
-expect "the caret blinks while the user works" test "$(window_pictures 6)" -gt 0
+expect "the caret blinks while the user works" test "$(window_pictures 8)" -gt 0
 
 # Ten seconds after the last key, plus time for the window manager to settle.
 sleep 11
 quiet=$(wakeups_over 5)
 e2e_log "wake-ups in 5 s while idle: $quiet"
 expect "at most 2 wake-ups in 5 s while idle (got $quiet)" test "$quiet" -le 2
-expect_eq "$(window_pictures 6)" 0 "pictures that differ while idle (the caret stands)"
+expect_eq "$(window_pictures 8)" 0 "pictures that differ while idle (the caret stands)"
 shot idle-caret-steady
 
 # A key: blinking again at once.
@@ -60,5 +61,7 @@ xdotool key End
 busy=$(wakeups_over 3)
 e2e_log "wake-ups in 3 s after a key: $busy"
 expect "the program wakes again after a key (got $busy in 3 s)" test "$busy" -ge 4
-expect "the caret blinks again after a key" test "$(window_pictures 6)" -gt 0
+# Another key, so the pictures fall well within the next ten seconds.
+xdotool key End
+expect "the caret blinks again after a key" test "$(window_pictures 8)" -gt 0
 e2e_end
