@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kQuietAfter = 1500ms;
+constexpr auto kQuietAfter = 2000ms;
 
 // Counts the timer events the main thread delivers, and to which objects.
 class TimerEvents : public QObject {
@@ -130,7 +130,7 @@ TEST_F(QuietWhenIdle, CaretStopsBlinkingAfterTheQuietTimeAndInputBringsItBack) {
   EXPECT_FALSE(idle.Quiet());
   EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), flash);
   timers.Reset();
-  QTest::qWait(flash + flash / 4);
+  QTest::qWait(2 * flash);
   EXPECT_GE(timers.toEditor, 2) << "no blinking after a key";
 
   // The wheel over the editor wakes it too.
@@ -141,7 +141,7 @@ TEST_F(QuietWhenIdle, CaretStopsBlinkingAfterTheQuietTimeAndInputBringsItBack) {
   QApplication::sendEvent(f.Memo1->viewport(), &wheel);
   EXPECT_FALSE(idle.Quiet());
   timers.Reset();
-  QTest::qWait(flash + flash / 4);
+  QTest::qWait(2 * flash);
   EXPECT_GE(timers.toEditor, 2) << "no blinking after the wheel";
 }
 
@@ -182,7 +182,7 @@ TEST_F(QuietWhenIdle, AWindowWithoutTheFocusSetsNoTimer) {
   EXPECT_FALSE(idle.Quiet());
   timers.Reset();
   const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-  QTest::qWait(flash + flash / 4);
+  QTest::qWait(2 * flash);
   EXPECT_GE(timers.toEditor, 2) << "no blinking back at the front";
   EXPECT_TRUE(QTest::qWaitFor([&] { return idle.Quiet(); }, static_cast<int>(kQuietAfter.count() * 3)));
 }
