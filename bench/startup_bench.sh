@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up of pindoble beside the floor that Qt itself sets: a minimal Qt 6
-# Widgets program with one empty window (minimal_qt_window.cpp), both
+# Widgets program with one empty window (minimal_qt_window.cpp), and a bare
+# Qt editor holding the same help text (minimal_qt_editor.cpp), all
 # measured in the same run under a private Xvfb with openbox. For each start:
 # the time from fork to the window being mapped (map_timer.c watches the root
 # window for the frame), then, a second later, the resident memory (VmRSS)
@@ -10,10 +11,12 @@
 #
 #   bench/startup_bench.sh <pindoble-binary> [runs, default 10]
 # Needs: g++, gcc, pkg-config, qt6-base-dev, libx11-dev, Xvfb, openbox, wmctrl.
+# BEFORE=<binary> adds an older pindoble, labelled "before", to the same turns.
 set -euo pipefail
 
 app=$(realpath "${1:?usage: startup_bench.sh <pindoble-binary> [runs]}")
 runs=${2:-10}
+before=${BEFORE:+$(realpath "$BEFORE")}
 here=$(cd "$(dirname "$0")" && pwd)
 [ -x "$app" ] || { echo "not an executable: $app" >&2; exit 2; }
 
@@ -29,8 +32,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "building the minimal Qt window and the map timer..."
+echo "building the minimal Qt window and editor and the map timer..."
 g++ -O2 -fPIC -o "$scratch/minimal_qt_window" "$here/minimal_qt_window.cpp" \
+  $(pkg-config --cflags --libs Qt6Widgets)
+g++ -O2 -fPIC -o "$scratch/minimal_qt_editor" "$here/minimal_qt_editor.cpp" \
   $(pkg-config --cflags --libs Qt6Widgets)
 gcc -O2 -o "$scratch/map_timer" "$here/map_timer.c" -lX11
 
@@ -53,23 +58,33 @@ wm_pid=$!
 for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
 wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; exit 1; }
 
-measure() { # <label> <program>
-  local line
-  line=$("$scratch/map_timer" "$2")
-  echo "$1 $line" >>"$scratch/results"
-  echo "  $1 $line"
+measure() { # <label> <program> [args...]
+  local line label=$1
+  shift
+  line=$("$scratch/map_timer" "$@")
+  echo "$label $line" >>"$scratch/results"
+  echo "  $label $line"
 }
 
 : >"$scratch/results"
 echo "warm-up (not counted):"
 measure warmup "$scratch/minimal_qt_window"
 measure warmup "$app"
+[ -n "$before" ] && measure warmup "$before"
+# The warm-up's end kept the help text as sheet 0; the editor shows the same.
+help="$XDG_STATE_HOME/pindoble/0.pnb"
+[ -f "$help" ] || { echo "pindoble kept no sheet 0 at its end" >&2; exit 1; }
+measure warmup "$scratch/minimal_qt_editor" "$help"
 echo "$runs runs each, taking turns:"
 for i in $(seq "$runs"); do
   if [ $((i % 2)) -eq 1 ]; then
     measure minimal "$scratch/minimal_qt_window"
     measure pindoble "$app"
+    measure editor "$scratch/minimal_qt_editor" "$help"
+    [ -n "$before" ] && measure before "$before"
   else
+    [ -n "$before" ] && measure before "$before"
+    measure editor "$scratch/minimal_qt_editor" "$help"
     measure pindoble "$app"
     measure minimal "$scratch/minimal_qt_window"
   fi
@@ -92,19 +107,25 @@ echo
 echo "Start-up to a mapped window, and memory 1 s later ($runs runs each, $(nproc) cores,"
 echo "Xvfb 1024x768x24 with openbox; Qt $(pkg-config --modversion Qt6Widgets); load average $(cut -d' ' -f1-3 /proc/loadavg)):"
 printf '%-10s %-24s %-24s %-24s\n' "" "map ms (min/med/max)" "VmRSS MiB (min/med/max)" "Pss MiB (min/med/max)"
-for label in minimal pindoble; do
+labels="minimal editor pindoble${before:+ before}"
+for label in $labels; do
   printf '%-10s %-24s %-24s %-24s\n' "$label" "$(stats "$label" map_ms 1)" \
     "$(stats "$label" rss_kib 1024)" "$(stats "$label" pss_kib 1024)"
 done
-ratio() { # <key> <column: 1 min, 2 median>: pindoble's figure / minimal's
+ratio() { # <key> <column: 1 min, 2 median> [other label]: pindoble's figure / the other's
   local a b
   a=$(stats pindoble "$1" 1 | cut -d' ' -f"$2")
-  b=$(stats minimal "$1" 1 | cut -d' ' -f"$2")
+  b=$(stats "${3:-minimal}" "$1" 1 | cut -d' ' -f"$2")
   awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }'
 }
 echo "ratio pindoble/minimal: map time $(ratio map_ms 2)x (medians), $(ratio map_ms 1)x (minimums, least disturbed by other load);"
 echo "                        VmRSS $(ratio rss_kib 2)x, Pss $(ratio pss_kib 2)x (medians)"
-for label in minimal pindoble; do
+echo "ratio pindoble/editor:  map time $(ratio map_ms 2 editor)x (medians); VmRSS pindoble - editor:" \
+  "$(awk -v a="$(stats pindoble rss_kib 1024 | cut -d' ' -f2)" -v b="$(stats editor rss_kib 1024 | cut -d' ' -f2)" \
+    'BEGIN { printf "%+.1f MiB", a - b }') (medians)"
+[ -n "$before" ] && echo "ratio before/minimal:   map time $(awk -v a="$(stats before map_ms 1 | cut -d' ' -f2)" \
+  -v b="$(stats minimal map_ms 1 | cut -d' ' -f2)" 'BEGIN { printf "%.2f", a / b }')x (medians)"
+for label in $labels; do
   gl=$(awk -v l="$label" '$1 == l { for (i = 2; i <= NF; i++) if ($i ~ /^gl=/) print substr($i, 4) }' \
     "$scratch/results" | tr ',' '\n' | sort -u | tr '\n' ' ')
   echo "$label: shared libraries loaded (median) $(stats "$label" libs 1 | cut -d' ' -f2), graphics libraries: $gl"

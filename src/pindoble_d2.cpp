@@ -9,6 +9,7 @@
 #include "TIniFile.h"
 #include "folders.h"
 #include "front_requests.h"
+#include "idle_caret.h"
 #include "notes_lock.h"
 #include "pindoble_d2_main.h"
 #include "second_start.h"
@@ -58,5 +59,7 @@ int main(int argc, char* argv[]) {
   // and the window closes as the user would close it.
   OnTerminationSignal([&form] { form.EndSession(); });
   form.show();
+  // Left alone, the window stops blinking its caret and sleeps.
+  IdleCaret quietWhenIdle;
   return app.exec();
 }

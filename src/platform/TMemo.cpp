@@ -102,6 +102,18 @@ void ReleaseGlyphs(QTextLayout& layout) {
   layout.draw(&painter, QPointF(0, 0), {}, QRectF(0, -1e6, 1, 1));
 }
 
+// A large text that leaves the editor frees its blocks and layouts in pieces
+// the heap keeps for reuse: after a 10 MB sheet was shown and left, about
+// 3 MB more stay resident for the rest of the day. Once the event loop has
+// finished with the old text, they go back to the system.
+void ReturnFreedMemoryLater(QObject* context, qsizetype leavingLength) {
+#ifdef __GLIBC__
+  if (leavingLength >= kTrimAfterLength) QTimer::singleShot(0, context, [] { malloc_trim(0); });
+#else
+  (void)context, (void)leavingLength;
+#endif
+}
+
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : TControl<QPlainTextEdit>(parent) {
@@ -196,6 +208,7 @@ void TMemo::ShowText(QString text, const std::vector<qsizetype>& continuations) 
   const bool beforeFirstShow = !isVisible();
   SettleSizeBeforeText();
   const qsizetype length = text.size();
+  const qsizetype leaving = document()->characterCount();
   setPlainText(text);
   text = QString();  // the document holds its own copy
   hasCuts_ = !continuations.empty();
@@ -215,6 +228,7 @@ void TMemo::ShowText(QString text, const std::vector<qsizetype>& continuations) 
   }
   doc->setModified(false);
   if (beforeFirstShow) ReturnFreedMemoryAtStart(length);
+  else ReturnFreedMemoryLater(this, leaving);
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
@@ -498,7 +512,9 @@ void TMemoLines::SetText(std::string&& bytes) {
 
 void TMemoLines::Clear() {
   CancelSnapshot();
+  const qsizetype leaving = owner_.document()->characterCount();
   owner_.clear();
+  ReturnFreedMemoryLater(&owner_, leaving);
   owner_.hasCuts_ = false;
   owner_.document()->setModified(false);
 }

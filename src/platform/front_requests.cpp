@@ -1,16 +1,23 @@
 #include "front_requests.h"
 
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 #include "x11_support.h"
 
@@ -27,6 +34,66 @@ QString NormalX11Display(QString display) {
   if (colon >= 0 && dot > colon) display.truncate(dot);
   return display;
 }
+
+// A request or answer is one short line; anything longer is no request.
+constexpr qsizetype kMaxLine = 4096;
+
+bool SocketAddress(const std::string& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  return true;
+}
+
+// Waits until fd is ready for `events` or the deadline passes.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int ms = static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
+    const int n = poll(&p, 1, ms);
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
+}
+
+// One client of the running copy: its line, read as it comes, then answered.
+class FrontClient : public QObject {
+ public:
+  FrontClient(int fd, QObject* parent, std::function<QByteArray(const QByteArray&)> answer)
+      : QObject(parent), fd_(fd), answer_(std::move(answer)), notifier_(fd, QSocketNotifier::Read, this) {
+    connect(&notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+    QTimer::singleShot(kClientTimeoutMs, this, [this] { Done(); });
+  }
+  ~FrontClient() override { close(fd_); }
+
+ private:
+  void Read() {
+    char chunk[512];
+    const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) return Done();
+    line_.append(chunk, n);
+    const qsizetype end = line_.indexOf('\n');
+    if (end < 0) {
+      if (line_.size() > kMaxLine) Done();
+      return;
+    }
+    const QByteArray reply = answer_(line_.left(end));
+    // A few bytes into a fresh local socket: they fit its buffer at once.
+    (void)send(fd_, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL);
+    Done();
+  }
+  void Done() {
+    notifier_.setEnabled(false);
+    deleteLater();
+  }
+
+  int fd_;
+  std::function<QByteArray(const QByteArray&)> answer_;
+  QSocketNotifier notifier_;
+  QByteArray line_;
+};
 
 }  // namespace
 
@@ -59,65 +126,98 @@ void BringToFront(QWidget* window) {
   if (!X11ActivateWindow(window)) window->activateWindow();
 }
 
-FrontRequests::FrontRequests(const QString& socketPath) : server_(new QLocalServer(this)) {
-  if (!server_->listen(socketPath) && server_->serverError() == QAbstractSocket::AddressInUseError) {
+FrontRequests::FrontRequests(const QString& socketPath) : path_(QFile::encodeName(socketPath).toStdString()) {
+  sockaddr_un address;
+  if (!SocketAddress(path_, address)) return;
+  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd_ < 0) return;
+  const auto* where = reinterpret_cast<const sockaddr*>(&address);
+  bool bound = bind(fd_, where, sizeof address) == 0;
+  if (!bound && errno == EADDRINUSE) {
     // Left behind by a copy that was killed: we hold the notes lock, so no
     // one else can be listening there.
-    QLocalServer::removeServer(socketPath);
-    server_->listen(socketPath);
+    unlink(path_.c_str());
+    bound = bind(fd_, where, sizeof address) == 0;
   }
-  connect(server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* client = server_->nextPendingConnection()) Serve(client);
-  });
+  if (!bound || listen(fd_, 8) != 0) {
+    close(fd_);
+    fd_ = -1;
+    return;
+  }
+  notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
 }
 
-bool FrontRequests::Listening() const { return server_->isListening(); }
+FrontRequests::~FrontRequests() {
+  if (fd_ < 0) return;
+  delete notifier_;
+  close(fd_);
+  unlink(path_.c_str());
+}
 
-void FrontRequests::Serve(QLocalSocket* client) {
-  connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-  QTimer::singleShot(kClientTimeoutMs, client, [client] { client->abort(); });
-  connect(client, &QLocalSocket::readyRead, client, [this, client] {
-    if (!client->canReadLine()) return;
-    const QString line = QString::fromUtf8(client->readLine()).trimmed();
-    const QString asked = line.startsWith(QLatin1String("front ")) ? line.mid(6) : QString();
-    const QString mine = DisplayIdentity();
-    if (asked != mine) {
-      client->write("display " + mine.toUtf8() + "\n");
-    } else {
-      if (window_ && window_->isVisible()) BringToFront(window_);
-      // A modal box (an error box, a dialog) stays in front of the window.
-      if (QWidget* modal = QApplication::activeModalWidget()) BringToFront(modal);
-      client->write("raised\n");
+void FrontRequests::Accept() {
+  for (;;) {
+    const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0) {
+      if (errno == EINTR) continue;
+      return;  // none left (EAGAIN), or out of descriptors: the asker gets no answer
     }
-    client->flush();
-    client->disconnectFromServer();
-  });
+    Serve(client);
+  }
+}
+
+void FrontRequests::Serve(int client) {
+  new FrontClient(client, this, [this](const QByteArray& line) { return Answer(line); });
+}
+
+QByteArray FrontRequests::Answer(const QByteArray& request) {
+  const QString line = QString::fromUtf8(request).trimmed();
+  const QString asked = line.startsWith(QLatin1String("front ")) ? line.mid(6) : QString();
+  const QString mine = DisplayIdentity();
+  if (asked != mine) return "display " + mine.toUtf8() + "\n";
+  if (window_ && window_->isVisible()) BringToFront(window_);
+  // A modal box (an error box, a dialog) stays in front of the window.
+  if (QWidget* modal = QApplication::activeModalWidget()) BringToFront(modal);
+  return "raised\n";
 }
 
 FrontReply AskRunningCopyToFront(const QString& socketPath, const QString& display, int connectMs, int answerMs) {
   FrontReply reply;
-  QLocalSocket socket;
+  sockaddr_un address;
+  if (!SocketAddress(QFile::encodeName(socketPath).toStdString(), address)) return reply;
   const QDeadlineTimer connectBy(connectMs);
+  int fd = -1;
   for (;;) {
-    socket.connectToServer(socketPath);
-    if (socket.waitForConnected(static_cast<int>(std::max<qint64>(connectBy.remainingTime(), 0)))) break;
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return reply;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+    close(fd);
     // Nothing listens yet: the running copy may be starting up.
     if (connectBy.hasExpired()) return reply;
-    QThread::msleep(50);
+    QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(connectBy.remainingTime(), 1, 50)));
   }
-  socket.write("front " + display.toUtf8() + "\n");
-  socket.flush();
-  if (socket.bytesToWrite() > 0 && !socket.waitForBytesWritten(answerMs)) return reply;
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  const QByteArray request = "front " + display.toUtf8() + "\n";
+  if (send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) != request.size()) return reply;
   const QDeadlineTimer answerBy(answerMs);
-  while (!socket.canReadLine()) {
-    if (answerBy.hasExpired() || !socket.waitForReadyRead(static_cast<int>(answerBy.remainingTime()))) return reply;
+  QByteArray line;
+  while (!line.contains('\n')) {
+    if (line.size() > kMaxLine || !WaitFor(fd, POLLIN, answerBy)) return reply;
+    char chunk[512];
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return reply;
+    line.append(chunk, n);
   }
-  const QString line = QString::fromUtf8(socket.readLine()).trimmed();
-  if (line == QLatin1String("raised")) {
+  const QString answer = QString::fromUtf8(line.left(line.indexOf('\n'))).trimmed();
+  if (answer == QLatin1String("raised")) {
     reply.answer = FrontAnswer::Raised;
-  } else if (line.startsWith(QLatin1String("display "))) {
+  } else if (answer.startsWith(QLatin1String("display "))) {
     reply.answer = FrontAnswer::OtherDisplay;
-    reply.display = line.mid(8);
+    reply.display = answer.mid(8);
   }
   return reply;
 }

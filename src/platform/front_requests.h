@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <string>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // Where the copy using a notes folder listens: a name made from the folder
 // in $XDG_RUNTIME_DIR, or a socket in the (private) notes folder itself when
@@ -25,18 +25,27 @@ QString DisplayIdentity();
 void BringToFront(QWidget* window);
 
 // The running copy's end. Listen only while holding the notes lock: a socket
-// left behind by a copy that was killed is replaced.
+// left behind by a copy that was killed is replaced. A plain Unix socket
+// under the event loop: Qt's network library alone would cost a start more
+// than the rest of this file does.
 class FrontRequests : public QObject {
  public:
   explicit FrontRequests(const QString& socketPath);
-  bool Listening() const;
+  ~FrontRequests() override;
+  FrontRequests(const FrontRequests&) = delete;
+  FrontRequests& operator=(const FrontRequests&) = delete;
+  bool Listening() const { return fd_ >= 0; }
   // The window to bring to the front; until it is shown, only a modal box
   // (an error box of the start) is brought up.
   void SetWindow(QWidget* window) { window_ = window; }
 
  private:
-  void Serve(QLocalSocket* client);
-  QLocalServer* server_;
+  void Accept();
+  void Serve(int client);
+  QByteArray Answer(const QByteArray& line);
+  std::string path_;
+  int fd_ = -1;
+  QSocketNotifier* notifier_ = nullptr;
   QPointer<QWidget> window_;
 };
 

@@ -102,6 +102,39 @@ TEST_F(SecondStart, SocketLeftByAKilledCopyIsTakenOver) {
   EXPECT_EQ(Ask(DisplayIdentity()).answer, FrontAnswer::Raised);
 }
 
+// Clients that break off, or send no line, leave the running copy answering
+// the next; the socket goes with the copy.
+TEST_F(SecondStart, BrokenRequestsAreDroppedAndTheSocketGoesWithTheCopy) {
+  TForm1& f = Start();
+  Show();
+  const std::string path = SocketPath().toStdString();
+  {
+    FrontRequests requests(SocketPath());
+    ASSERT_TRUE(requests.Listening());
+    requests.SetWindow(&f);
+    auto connected = [&path] {
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      path.copy(addr.sun_path, path.size());
+      EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+      return fd;
+    };
+    const int gone = connected();  // half a line, then away
+    ASSERT_EQ(send(gone, "front x", 7, MSG_NOSIGNAL), 7);
+    close(gone);
+    const int endless = connected();  // a line that never ends
+    const std::string flood(64 * 1024, 'x');
+    (void)send(endless, flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const int silent = connected();  // connects and says nothing
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Ask(DisplayIdentity()).answer, FrontAnswer::Raised);
+    close(endless);
+    close(silent);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path)) << "socket left behind";
+}
+
 // Whether any process holds the notes lock; tested from a descriptor of our
 // own, which is closed again at once.
 bool LockTaken() {
