@@ -19,7 +19,9 @@
 #include "rescue_file.h"
 #include "setting_values.h"
 #include "sheet_files.h"
+#include "sheet_stamps.h"
 #include "sheet_stores.h"
+#include "sheet_watch.h"
 #include "termination.h"
 #include "title_lettering.h"
 #include "trash.h"
@@ -105,20 +107,15 @@ QString FolderOf(const QString& fileName) {
   return fileName.left(slash == 0 ? 1 : slash);
 }
 
-// Sheet files that follow the last tab without a gap were left by a session
-// that never reached its exit (a crash, a power cut): they get tabs, so the
-// next New does not overwrite them and the next exit does not lose them.
-void AddTabsForUncountedSheets(TTabControl* tabs) {
-  while (tabs->Tabs.Count() < kMaxTabCount && SheetFileExists(tabs->Tabs.Count()))
-    tabs->Tabs.Add(QString::number(tabs->Tabs.Count()));
-}
-
 }  // namespace
 
 TForm1::TForm1() {
   Form1 = this;
   BuildForm();
   WireEvents();
+  sheetWatch_ = new ShownSheetWatch(this, [this] { TApplication::WhenIdle(this, [this] { CheckShownSheet(); }); });
+  storeMark_ = new StoreMark(TabControl1);
+  TApplication::SetBeforeModal([this] { StoreBeforeModal(); });
   // The editor's text is the user's: even a broken X connection must not lose it.
   // Not in the middle of Close: its renumbering may have given the shown
   // sheet's number to another sheet.
@@ -130,6 +127,7 @@ TForm1::TForm1() {
 
 TForm1::~TForm1() {
   DisarmExitHook();
+  TApplication::SetBeforeModal({});
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -288,11 +286,8 @@ void TForm1::AutosaveShownSheet() {
   if (!Memo1->document()->isModified() || Memo1->Lines.SnapshotPending()) return;
   const std::int32_t sheet = CurrentSheet;
   Memo1->Lines.SnapshotInSlices([this, sheet](std::function<std::string()> bytes) {
-    QTextDocument* document = Memo1->document();
-    if (sheet != CurrentSheet || !document->isModified()) return;
-    QueueSheetStore(SheetPath(sheet), std::move(bytes));
-    document->setModified(false);
-    ShownSheetUnread = false;
+    if (sheet != CurrentSheet || !Memo1->document()->isModified()) return;
+    QueueShownSheetStore(std::move(bytes));
   });
 }
 
@@ -301,15 +296,25 @@ void TForm1::AutosaveShownSheet() {
 void TForm1::StoreShownSheet() {
   Memo1->Lines.CancelSnapshot();  // this store holds the newest text
   if (ShownSheetUnread && !Memo1->document()->isModified()) return;
-  WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
+  NewStoreGeneration();
+  try {
+    // Another program's text, with nothing typed here since, stays.
+    if (!ClearWayForStore()) return;
+    WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
+  } catch (const std::exception& e) {
+    storeMark_->ShowNotSaved(CurrentSheet, QString::fromUtf8(e.what()));
+    throw;
+  }
   ShownSheetUnread = false;
   Memo1->document()->setModified(false);  // nothing left for the autosave
+  storeMark_->ClearNotSaved();
 }
 
 // Loads the shown sheet's file. When it cannot be read or shown (a file the
 // editor cannot hold, no memory), the editor's text is kept from being stored
 // over it until the user edits.
 void TForm1::LoadShownSheet() {
+  NewStoreGeneration();
   try {
     Memo1->Lines.SetText(ReadTextFile(SheetPath(CurrentSheet)));
     ShownSheetUnread = false;
@@ -336,6 +341,7 @@ void TForm1::GuardHelpText() {
 void TForm1::SelectSheet(std::int32_t number) {
   TabControl1->SetTabIndex(number);
   CurrentSheet = number;
+  WatchShownSheet();
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -524,20 +530,13 @@ void TForm1::Panel0MouseMove(QObject*, int X, int Y) {
 
 void TForm1::TabControl1Change(QObject*) {
   if (ClosingSheet) return;
+  AddTabsForUncountedSheets(TabControl1);  // a sheet restored meanwhile gets its tab
   StoreShownSheet();
   SelectSheet(TabControl1->TabIndex());  // the tab the user chose
   LoadShownSheet();
 }
 
-void TForm1::Button1Click(QObject*) {
-  StoreShownSheet();
-  TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
-  SelectSheet(TabControl1->Tabs.Count() - 1);
-  Memo1->Lines.Clear();
-  ShownSheetUnread = false;
-  Memo1->setFocus();
-  WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
-}
+void TForm1::Button1Click(QObject*) { AddSheet(); }
 
 void TForm1::Button2Click(QObject*) {
   struct ClosingScope {
@@ -545,9 +544,13 @@ void TForm1::Button2Click(QObject*) {
     ~ClosingScope() { ClosingSheet = false; }
   } closing;
   Memo1->setFocus();
+  AddTabsForUncountedSheets(TabControl1);  // a sheet restored meanwhile is renumbered with the rest
+  // The closed sheet goes to the trash as the user last saw it. Its store may
+  // keep another program's text as a new last sheet: counted below.
+  const int closed = TabControl1->Tabs.Count() <= 1 ? 0 : TabControl1->TabIndex();
+  if (closed == CurrentSheet && Memo1->document()->isModified()) StoreShownSheet();
   const int count = TabControl1->Tabs.Count();
   if (count <= 1) {
-    if (CurrentSheet == 0 && Memo1->document()->isModified()) StoreShownSheet();
     TrashSheetFileBeforeEmptying(0);
     Memo1->Lines.Clear();
     WriteTextFile(TempFolder() + "0.pnb", Memo1->Lines.Text());
@@ -555,9 +558,8 @@ void TForm1::Button2Click(QObject*) {
   }
   int number = TabControl1->TabIndex();
   if (number < 0) return;  // no sheet selected: nothing to close
-  // The closed sheet goes to the trash as the user last saw it.
-  if (number == CurrentSheet && Memo1->document()->isModified()) StoreShownSheet();
   TrashSheetFile(number);
+  ForgetStamp(SheetPath(number));
   for (int a = number; a <= count - 2; ++a) {
     if (!RenameSheetFile(a + 1, a))
       TApplication::MessageBox(QStringLiteral("Something went wrong with reordering your notes.\n\rSome data might be lost."));
@@ -574,8 +576,11 @@ void TForm1::Button3Click(QObject*) {
   TIniFile SettingsFile(kSettingsFileName);
   OpenDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadText(Key::indir)));
   if (!OpenDialog1.Execute()) return;
-  Button1Click(this);
+  // New; should it have found a sheet file of its number, that sheet keeps
+  // its text and the next New makes the empty one.
+  if (!AddSheet()) AddSheet();
   Memo1->Lines.SetText(ReadTextFile(Utf8(OpenDialog1.FileName)));
+  StoreShownSheet();  // in its sheet file at once, not at the next switch
   SettingsFile.WriteText(Key::indir, Utf8(FolderOf(OpenDialog1.FileName)));
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "file_io.h"
+#include "sheet_stamps.h"
 #include "sheet_stores.h"
 
 namespace {
@@ -44,7 +45,10 @@ void WriteTextFile(const std::string& path, std::string_view text) {
   WaitForSheetStores();
   bool shortWrite = false;
   const int err = ReplaceFile(path, text, ModeFor(path), shortWrite);
-  if (err == 0) return;
+  if (err == 0) {
+    RememberSheetBytes(path, text);
+    return;
+  }
   if (shortWrite) throw EFileError("Stream write error");
   throw EFileError(CannotCreate(path, err));
 }
@@ -53,6 +57,7 @@ std::string ReadTextFile(const std::string& path) {
   WaitForSheetStores();
   std::string bytes;
   if (const int err = ReadWholeFile(path, bytes); err != 0) throw EFileError(CannotOpen(path, err));
+  RememberSheetBytes(path, bytes);
   return TakeAsCrLf(std::move(bytes));
 }
 
@@ -65,7 +70,10 @@ bool SheetFileExists(std::int32_t n) {
 
 void DeleteSheetFile(std::int32_t n) {
   WaitForSheetStores();
-  if (std::string path; TrySheetPath(n, path)) unlink(path.c_str());
+  if (std::string path; TrySheetPath(n, path)) {
+    unlink(path.c_str());
+    ForgetStamp(path);
+  }
 }
 
 bool RenameSheetFile(std::int32_t from, std::int32_t to) {
@@ -73,7 +81,10 @@ bool RenameSheetFile(std::int32_t from, std::int32_t to) {
   std::string src;
   std::string dst;
   if (!TrySheetPath(from, src) || !TrySheetPath(to, dst)) return false;
-  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) {
+    MoveRememberedStamp(src, dst);
+    return true;
+  }
   if (errno != EINVAL && errno != ENOSYS) return false;
   // Filesystems without RENAME_NOREPLACE: link() refuses an existing name too.
   if (link(src.c_str(), dst.c_str()) != 0) return false;
@@ -81,6 +92,7 @@ bool RenameSheetFile(std::int32_t from, std::int32_t to) {
     unlink(dst.c_str());
     return false;
   }
+  MoveRememberedStamp(src, dst);
   return true;
 }
 
