@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "app_test_support.h"
 #include "sheet_stores.h"
@@ -30,6 +31,8 @@ void RenameOver(const std::string& text) {
   std::filesystem::rename(temp, SheetPath(0));
 }
 void InPlace(const std::string& text) {
+  // Past the file system's clock tick (a few ms), so a same-size rewrite gets a new mtime.
+  std::this_thread::sleep_for(20ms);
   std::ofstream out(SheetPath(0), std::ios::binary | std::ios::trunc);  // same inode
   out << text;
 }
@@ -70,13 +73,16 @@ TEST_P(ChangedElsewhere, NeitherTextIsLost) {
     WaitForSheetStores();
     QTest::qWait(100);
   }
-  if (c.editor) EXPECT_EQ(MemoText(), *c.editor);
-  const int tabs = f.TabControl1->Tabs.Count();
+  if (c.editor) {
+    EXPECT_EQ(MemoText(), *c.editor);
+  }
   f.Button1->click();  // New stores the shown sheet
   WaitForSheetStores();
   EXPECT_EQ(SheetFile(0), c.sheet0);
   EXPECT_EQ(SheetFile(1), c.sheet1);
-  EXPECT_EQ(f.TabControl1->Tabs.Count(), tabs + 1);
+  // Theirs kept as sheet 1 pushes New's own sheet to 2.
+  EXPECT_EQ(f.TabControl1->Tabs.Count(), c.sheet1 == "THEIRS" ? 3 : 2);
+  EXPECT_EQ(SheetFile(c.sheet1 == "THEIRS" ? 2 : 1), "");
   EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
 }
 

@@ -5,7 +5,9 @@
 #include <sys/time.h>
 
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "sheet_stamps.h"
 #include "sheet_stores.h"
@@ -36,6 +38,8 @@ void RenamedOver(const std::string& p, const std::string& text) {
   fs::rename(p + ".other", p);
 }
 void InPlace(const std::string& p, const std::string& text) {
+  // Past the file system's clock tick (a few ms), so a same-size rewrite gets a new mtime.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << text;
 }
