@@ -76,7 +76,8 @@ ini_write keep=1 tabcount=1 tabnum=0
 printf 'zero' >"$(sheet_file 0)"
 app_start
 focus_editor
-xdotool type --delay 20 -- " typed" key ctrl+s
+xdotool type --delay 20 -- " typed"
+xdotool key ctrl+s
 wait_for "$E2E_WAIT" "the Save dialog to open" dialog_open
 sleep 1
 shot save-dialog-open 0 0 "$SCREEN_W" "$SCREEN_H"
