@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QFileInfo>
-#include <QPalette>
 
 namespace {
 // inotify reports every write of a file being written; the check comes once
@@ -53,8 +52,7 @@ void ShownSheetWatch::Rearm() {
 }
 
 StoreMark::StoreMark(QWidget* parent) : QLabel(parent) {
-  setAutoFillBackground(true);
-  setMargin(2);
+  setMargin(1);
   setTextFormat(Qt::PlainText);
   setFocusPolicy(Qt::NoFocus);
   hide();
@@ -89,11 +87,12 @@ void StoreMark::ShowNotice(const QString& shortText, const QString& fullText) {
 }
 
 void StoreMark::Present(const QString& shortText, const QString& fullText, bool warning) {
-  QPalette p = palette();
-  // White on dark red reads at a glance in light and dark schemes alike.
-  p.setColor(QPalette::Window, warning ? QColor(0xA0, 0x10, 0x10) : palette().color(QPalette::ToolTipBase));
-  p.setColor(QPalette::WindowText, warning ? QColor(Qt::white) : palette().color(QPalette::ToolTipText));
-  setPalette(p);
+  // White on dark red reads at a glance in light and dark schemes alike; a
+  // notice takes the scheme's own selection colours.
+  setStyleSheet(warning ? QStringLiteral("QLabel { background: #a01010; color: white; padding: 0 3px; }")
+                        : QStringLiteral("QLabel { background: palette(highlight); color: palette(highlighted-text);"
+                                         " padding: 0 3px; }"));
+  setFont(parentWidget()->font());  // the tabs' lettering, whatever size the user chose
   setText(shortText);
   setToolTip(fullText);
   const bool changed = accessibleName() != fullText;
