@@ -98,7 +98,7 @@ class TForm1 : public TForm {
   bool AddSheet();
   void CheckShownSheet();
   bool ClearWayForStore();
-  bool KeepTheirsAsNewSheet(const std::string& path);
+  bool KeepTheirsAsNewSheet();
   void ReloadShownSheet();
   void QueueShownSheetStore(std::function<std::string()> bytes);
   void ShownSheetStoreDone(std::uint64_t generation, std::int32_t sheet, StoreOutcome outcome, int error);

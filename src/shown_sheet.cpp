@@ -80,12 +80,12 @@ bool TForm1::ClearWayForStore() {
   const std::string path = SheetPath(CurrentSheet);
   if (CompareWithDisk(path) != DiskChange::Changed) return true;
   if (!Memo1->document()->isModified()) return false;
-  if (KeepTheirsAsNewSheet(path)) return true;
+  if (KeepTheirsAsNewSheet()) return true;
   throw EFileError("Cannot create file \"" + path +
                    "\". Another program changed it, and its text could not be kept as a sheet of its own.");
 }
 
-bool TForm1::KeepTheirsAsNewSheet(const std::string& path) {
+bool TForm1::KeepTheirsAsNewSheet() {
   AddTabsForUncountedSheets(TabControl1);
   const std::int32_t theirs = TabControl1->Tabs.Count();
   const std::int32_t ours = CurrentSheet;
@@ -94,7 +94,6 @@ bool TForm1::KeepTheirsAsNewSheet(const std::string& path) {
     storeMark_->ShowNotSaved(ours, QStringLiteral("another program changed its file"));
     return false;
   }
-  (void)path;
   while (TabControl1->Tabs.Count() <= theirs) TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
   storeMark_->ShowNotice(
       QStringLiteral("Sheet %1 changed elsewhere: that text is sheet %2").arg(SheetName(ours), SheetName(theirs)),
@@ -146,7 +145,7 @@ void TForm1::CheckShownSheet() {
     return;
   }
   try {
-    if (KeepTheirsAsNewSheet(path)) AutosaveDue();
+    if (KeepTheirsAsNewSheet()) AutosaveDue();
   } catch (const std::exception&) {
     // Tried again at the next check or store.
   }
@@ -157,7 +156,7 @@ void TForm1::CheckShownSheet() {
 void TForm1::QueueShownSheetStore(std::function<std::string()> bytes) {
   const std::int32_t sheet = CurrentSheet;
   const std::string path = SheetPath(sheet);
-  if (!SheetStorePending(path) && CompareWithDisk(path) == DiskChange::Changed && !KeepTheirsAsNewSheet(path))
+  if (!SheetStorePending(path) && CompareWithDisk(path) == DiskChange::Changed && !KeepTheirsAsNewSheet())
     return;  // the edit stays unstored; the "not saved" mark says so
   const std::uint64_t generation = ++g_generation;
   QueueSheetStore(path, std::move(bytes), [generation, sheet](StoreOutcome outcome, int error) {
