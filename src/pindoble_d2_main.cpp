@@ -25,7 +25,9 @@
 #include "rescue_file.h"
 #include "setting_values.h"
 #include "sheet_files.h"
+#include "sheet_stamps.h"
 #include "sheet_stores.h"
+#include "sheet_watch.h"
 #include "termination.h"
 #include "title_lettering.h"
 #include "trash.h"
@@ -127,7 +129,7 @@ QString FolderOf(const QString& fileName) {
 // exit loses none: files past the remembered tabs were left by a session that
 // never reached its exit (a crash, a power cut), and a gap among them by a
 // Close cut short, whose renumbering is finished here. `shown` follows its file.
-void AddTabsForUncountedSheets(TTabControl* tabs, std::int32_t& shown) {
+void AddTabsForEverySheetFile(TTabControl* tabs, std::int32_t& shown) {
   const std::int32_t files = std::min(CloseSheetNumberGaps(shown), kMaxTabCount);
   while (tabs->Tabs.Count() < files) tabs->Tabs.Add(QString::number(tabs->Tabs.Count()));
 }
@@ -138,6 +140,9 @@ TForm1::TForm1() {
   Form1 = this;
   BuildForm();
   WireEvents();
+  sheetWatch_ = new ShownSheetWatch(this, [this] { TApplication::WhenIdle(this, [this] { CheckShownSheet(); }); });
+  storeMark_ = new StoreMark(TabControl1);
+  TApplication::SetBeforeModal([this] { StoreBeforeModal(); });
   // The editor's text is the user's: even a broken X connection must not lose it.
   // Not in the middle of Close: its renumbering may have given the shown
   // sheet's number to another sheet.
@@ -149,6 +154,7 @@ TForm1::TForm1() {
 
 TForm1::~TForm1() {
   DisarmExitHook();
+  TApplication::SetBeforeModal({});
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -351,11 +357,8 @@ void TForm1::AutosaveShownSheet() {
   if (!Memo1->document()->isModified() || Memo1->Lines.SnapshotPending()) return;
   const std::int32_t sheet = CurrentSheet;
   Memo1->Lines.SnapshotInSlices([this, sheet](std::function<std::string()> bytes) {
-    QTextDocument* document = Memo1->document();
-    if (sheet != CurrentSheet || !document->isModified()) return;
-    QueueSheetStore(SheetPath(sheet), std::move(bytes));
-    document->setModified(false);
-    ShownSheetUnread = false;
+    if (sheet != CurrentSheet || !Memo1->document()->isModified()) return;
+    QueueShownSheetStore(std::move(bytes));
   });
 }
 
@@ -364,15 +367,25 @@ void TForm1::AutosaveShownSheet() {
 void TForm1::StoreShownSheet() {
   Memo1->Lines.CancelSnapshot();  // this store holds the newest text
   if (ShownSheetUnread && !Memo1->document()->isModified()) return;
-  WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
+  NewStoreGeneration();
+  try {
+    // Another program's text, with nothing typed here since, stays.
+    if (!ClearWayForStore()) return;
+    WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
+  } catch (const std::exception& e) {
+    storeMark_->ShowNotSaved(CurrentSheet, QString::fromUtf8(e.what()));
+    throw;
+  }
   ShownSheetUnread = false;
   Memo1->document()->setModified(false);  // nothing left for the autosave
+  storeMark_->ClearNotSaved();
 }
 
 // Loads the shown sheet's file. When it cannot be read or shown (a file the
 // editor cannot hold, no memory), the editor's text is kept from being stored
 // over it until the user edits.
 void TForm1::LoadShownSheet() {
+  NewStoreGeneration();
   try {
     Memo1->Lines.SetText(ReadTextFile(SheetPath(CurrentSheet)));
     ShownSheetUnread = false;
@@ -400,6 +413,7 @@ void TForm1::SelectSheet(std::int32_t number) {
   TabControl1->SetTabIndex(number);
   CurrentSheet = number;
   NameShownSheet();
+  WatchShownSheet();
 }
 
 // The editor's name tells a screen reader's user which sheet it shows, and
@@ -456,7 +470,7 @@ void TForm1::FormCreate(QObject*) {
       const std::int32_t n = std::min(SettingsFile.ReadInteger(Key::tabcount), kMaxTabCount);
       while (TabControl1->Tabs.Count() < n) TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
       std::int32_t shown = SettingsFile.ReadInteger(Key::tabnum);
-      AddTabsForUncountedSheets(TabControl1, shown);
+      AddTabsForEverySheetFile(TabControl1, shown);
       SelectSheet(shown);
       if (SheetFileExists(CurrentSheet)) {
         LoadShownSheet();
@@ -464,7 +478,7 @@ void TForm1::FormCreate(QObject*) {
       }
     } else {
       std::int32_t shown = 0;
-      AddTabsForUncountedSheets(TabControl1, shown);
+      AddTabsForEverySheetFile(TabControl1, shown);
       // A normal exit with Keep off leaves no sheet file: one found here holds
       // the text of a session that crashed, which the help text would replace.
       if (SheetFileExists(0)) {
@@ -609,20 +623,13 @@ void TForm1::Panel0MouseMove(QObject*, int X, int Y) {
 
 void TForm1::TabControl1Change(QObject*) {
   if (ClosingSheet) return;
+  AddTabsForUncountedSheets(TabControl1);  // a sheet restored meanwhile gets its tab
   StoreShownSheet();
   SelectSheet(TabControl1->TabIndex());  // the tab the user chose
   LoadShownSheet();
 }
 
-void TForm1::Button1Click(QObject*) {
-  StoreShownSheet();
-  TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
-  SelectSheet(TabControl1->Tabs.Count() - 1);
-  Memo1->Lines.Clear();
-  ShownSheetUnread = false;
-  Memo1->setFocus();
-  WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
-}
+void TForm1::Button1Click(QObject*) { AddSheet(); }
 
 void TForm1::Button2Click(QObject*) {
   struct ClosingScope {
@@ -630,9 +637,13 @@ void TForm1::Button2Click(QObject*) {
     ~ClosingScope() { ClosingSheet = false; }
   } closing;
   Memo1->setFocus();
+  AddTabsForUncountedSheets(TabControl1);  // a sheet restored meanwhile is renumbered with the rest
+  // The closed sheet goes to the trash as the user last saw it. Its store may
+  // keep another program's text as a new last sheet: counted below.
+  const int closed = TabControl1->Tabs.Count() <= 1 ? 0 : TabControl1->TabIndex();
+  if (closed == CurrentSheet && Memo1->document()->isModified()) StoreShownSheet();
   const int count = TabControl1->Tabs.Count();
   if (count <= 1) {
-    if (CurrentSheet == 0 && Memo1->document()->isModified()) StoreShownSheet();
     TrashedPlace place;
     TrashSheetFileBeforeEmptying(0, &place);
     closedSheets_.Remember(place);
@@ -642,11 +653,10 @@ void TForm1::Button2Click(QObject*) {
   }
   int number = TabControl1->TabIndex();
   if (number < 0) return;  // no sheet selected: nothing to close
-  // The closed sheet goes to the trash as the user last saw it.
-  if (number == CurrentSheet && Memo1->document()->isModified()) StoreShownSheet();
   TrashedPlace place;
   TrashSheetFile(number, &place);
   closedSheets_.Remember(place);
+  ForgetStamp(SheetPath(number));
   for (int a = number; a <= count - 2; ++a) {
     if (!RenameSheetFile(a + 1, a))
       TApplication::MessageBox(QStringLiteral("Something went wrong with reordering your notes.\n\rSome data might be lost."));
@@ -663,8 +673,11 @@ void TForm1::Button3Click(QObject*) {
   TIniFile SettingsFile(kSettingsFileName);
   OpenDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadText(Key::indir)));
   if (!OpenDialog1.Execute()) return;
-  Button1Click(this);
+  // New; should it have found a sheet file of its number, that sheet keeps
+  // its text and the next New makes the empty one.
+  if (!AddSheet()) AddSheet();
   Memo1->Lines.SetText(ReadTextFile(Utf8(OpenDialog1.FileName)));
+  StoreShownSheet();  // in its sheet file at once, not at the next switch
   SettingsFile.WriteText(Key::indir, Utf8(FolderOf(OpenDialog1.FileName)));
 }
 

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "TButton.h"
 #include "TDialogs.h"
@@ -16,8 +18,11 @@
 #include "TPanel.h"
 #include "TTabControl.h"
 #include "closed_sheets.h"
+#include "sheet_stores.h"
 
 class FindBar;
+class ShownSheetWatch;
+class StoreMark;
 
 class TForm1 : public TForm {
  public:
@@ -90,7 +95,27 @@ class TForm1 : public TForm {
   QTimer autosaveDeadline_;  // from the first change not yet stored
   bool autosaveWaiting_ = false;
   void GuardHelpText();
+
+  // The shown sheet's file against other programs, and the stores' outcome
+  // shown without a box (shown_sheet.cpp). A sheet file is never truncated or
+  // replaced unseen: before every store of the shown sheet, what is on disk is
+  // compared with what this program last read or wrote there.
+  ShownSheetWatch* sheetWatch_ = nullptr;
+  StoreMark* storeMark_ = nullptr;
+  bool AddSheet();
+  void CheckShownSheet();
+  bool ClearWayForStore();
+  bool KeepTheirsAsNewSheet();
+  void ReloadShownSheet();
+  void QueueShownSheetStore(std::function<std::string()> bytes);
+  void ShownSheetStoreDone(std::uint64_t generation, std::int32_t sheet, StoreOutcome outcome, int error);
+  void StoreBeforeModal();
+  void WatchShownSheet();
+  void NewStoreGeneration();
 };
+
+// Gives sheet files that follow the last tab without a gap their tabs.
+void AddTabsForUncountedSheets(TTabControl* tabs);
 
 // Unit-level values.
 extern TForm1* Form1;

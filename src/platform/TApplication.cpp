@@ -22,6 +22,7 @@ DialogSeam* g_dialogs = &g_realDialogs;
 int g_handlers = 0;  // handlers running, nested ones counted
 int g_modals = 0;    // modal dialogs and boxes open
 bool g_cancelling = false;
+std::function<void()> g_beforeModal;
 std::deque<std::function<void()>> g_idleTasks;
 bool g_idleRunPosted = false;
 
@@ -86,7 +87,18 @@ TApplication::HandlerScope::~HandlerScope() {
   ScopeEnded();
 }
 
-TApplication::ModalScope::ModalScope() { ++g_modals; }
+TApplication::ModalScope::ModalScope() {
+  if (g_modals == 0 && !g_cancelling && g_beforeModal) {
+    try {
+      g_beforeModal();
+    } catch (...) {
+      // The modal opens all the same; the store is tried again later.
+    }
+  }
+  ++g_modals;
+}
+
+void TApplication::SetBeforeModal(std::function<void()> task) { g_beforeModal = std::move(task); }
 TApplication::ModalScope::~ModalScope() {
   --g_modals;
   ScopeEnded();

@@ -78,6 +78,10 @@ class TApplication {
   // the handlers finish as on a cancel, without waiting for anyone. The
   // tasks waiting for idle then run with modals as usual.
   static void CancelModals();
+  // Runs just before the first modal dialog or box opens (none is open yet):
+  // what the user typed is stored then, not after the modal, which may stay
+  // open for minutes. Empty to remove.
+  static void SetBeforeModal(std::function<void()> task);
 
   // Held while a handler runs.
   class HandlerScope {

@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "file_io.h"
+#include "sheet_stamps.h"
 #include "sheet_stores.h"
 #include "trash.h"
 
@@ -49,7 +50,10 @@ void WriteTextFile(const std::string& path, std::string_view text) {
   WaitForSheetStores();
   bool shortWrite = false;
   const int err = ReplaceFile(path, text, ModeFor(path), shortWrite);
-  if (err == 0) return;
+  if (err == 0) {
+    RememberSheetBytes(path, text);
+    return;
+  }
   if (shortWrite) throw EFileError("Stream write error");
   throw EFileError(CannotCreate(path, err));
 }
@@ -58,6 +62,7 @@ std::string ReadTextFile(const std::string& path) {
   WaitForSheetStores();
   std::string bytes;
   if (const int err = ReadWholeFile(path, bytes); err != 0) throw EFileError(CannotOpen(path, err));
+  RememberSheetBytes(path, bytes);
   return TakeAsCrLf(std::move(bytes));
 }
 
@@ -70,7 +75,10 @@ bool SheetFileExists(std::int32_t n) {
 
 void DeleteSheetFile(std::int32_t n) {
   WaitForSheetStores();
-  if (std::string path; TrySheetPath(n, path)) unlink(path.c_str());
+  if (std::string path; TrySheetPath(n, path)) {
+    unlink(path.c_str());
+    ForgetStamp(path);
+  }
 }
 
 bool RenameSheetFile(std::int32_t from, std::int32_t to) {
@@ -87,6 +95,7 @@ bool RenameSheetFile(std::int32_t from, std::int32_t to) {
       return false;
     }
   }
+  MoveRememberedStamp(src, dst);
   SyncFolder(NotesFolderLocation());
   return true;
 }

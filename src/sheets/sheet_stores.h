@@ -8,12 +8,25 @@
 #include <functional>
 #include <string>
 
+enum class StoreOutcome {
+  Stored,
+  Failed,   // the file keeps its previous content (full disk, no permission)
+  Refused,  // another program changed the file since this one last read or
+            // wrote it (sheet_stamps.h): left as it is, for the caller to sort out
+  Dropped,  // a newer store of the same path took its place
+};
+
 // Queues a store to `path`: `bytes` runs on the background thread and gives
 // the file's new content, which replaces the file atomically as
-// WriteTextFile does. A store of the same path still waiting in the queue is
-// dropped, since this one holds newer text. A failure is not reported: the
-// caller stores again at its next change, and its own writes report.
-void QueueSheetStore(std::string path, std::function<std::string()> bytes);
+// WriteTextFile does, unless the file on disk is no longer what this program
+// last read or wrote there. A store of the same path still waiting in the
+// queue is dropped, since this one holds newer text. `done`, when given, is
+// told the outcome, with the errno of a failure, on the background thread.
+using StoreDone = std::function<void(StoreOutcome, int error)>;
+void QueueSheetStore(std::string path, std::function<std::string()> bytes, StoreDone done = {});
+
+// Whether a store of the path is waiting or being written.
+bool SheetStorePending(const std::string& path);
 
 // Returns once every store queued so far has finished.
 void WaitForSheetStores();

@@ -121,9 +121,10 @@ TEST_F(Autosave, StoresAfterAPauseAndWhileTypingGoesOn) {
   EXPECT_EQ(f.Memo1->Lines.Text(), typed);
 }
 
-// A modal box or dialog opens right after typing: the timers fire while it is
-// open and store nothing; afterwards the edit goes where the editor's text
-// then belongs, and the next edit lands in the sheet then shown.
+// A modal box or dialog opens right after typing: what was typed is stored as
+// it opens (not in the middle of Close); the timers fire while it is open and
+// store nothing more; afterwards the edit goes where the editor's text then
+// belongs, and the next edit lands in the sheet then shown.
 struct ModalCase {
   const char* name;
   int shown;    // of sheets 0 to 2
@@ -133,6 +134,7 @@ struct ModalCase {
   std::map<int, std::optional<std::string>> filesAfter;  // sheets 0 to 3
   int shownAfter;
   std::string nextStore;  // the shown sheet's file after one more edit "!"
+  bool storedAtOpen = true;
 };
 
 void PrintTo(const ModalCase& c, std::ostream* os) { *os << c.name; }
@@ -148,6 +150,10 @@ TEST_P(AutosaveAroundAModal, WaitsUntilItHasEnded) {
   int pauses = 0;
   modal.during = [&] {
     ++pauses;
+    WaitForSheetStores();
+    if (c.storedAtOpen) {
+      EXPECT_EQ(SheetFile(c.shown), SheetText(c.shown) + " typed") << "not stored as it opened";
+    }
     const auto stamps = SheetStamps(3);
     Type(QStringLiteral(" during"));
     WaitPastThePause();
@@ -186,11 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [](ScriptedDialogs& d) {
                     d.fileAnswers.push_back(QString::fromStdString(LoadedFile()));
                   },
-                  {{0, "sheet 0"}, {1, kTyped}, {2, "sheet 2"}, {3, ""}}, 3, "loaded!"},
+                  {{0, "sheet 0"}, {1, kTyped}, {2, "sheet 2"}, {3, "loaded"}}, 3, "loaded!"},
         // Close drops the closed sheet's text: it lands in no file, least of
         // all in the file that took over its number.
         ModalCase{"CloseMessageBox", 0, 2, &TForm1::Button2, nullptr,
-                  {{0, "sheet 1"}, {1, std::nullopt}, {2, std::nullopt}, {3, std::nullopt}}, 0, "sheet 1!"}),
+                  {{0, "sheet 1"}, {1, std::nullopt}, {2, std::nullopt}, {3, std::nullopt}}, 0, "sheet 1!", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The autosave's store of "old" is still waiting behind a slow write when the
@@ -279,8 +285,8 @@ TEST_F(Autosave, AFailedStoreShowsNoBoxAndIsTriedAgainAtTheNextChange) {
 }
 
 // The start, the buttons, the switches and the dialogs write what they always
-// wrote; the autosave adds nothing where the user typed nothing, not even the
-// text that Load put into a new sheet.
+// wrote; the autosave adds nothing where the user typed nothing, not even
+// after the text that Load put into a new sheet (and stored there).
 TEST_F(Autosave, StoresNothingWhereNothingWasTyped) {
   TForm1& f = Start();  // a first start: the help text, no sheet file
   Show();
@@ -302,7 +308,7 @@ TEST_F(Autosave, StoresNothingWhereNothingWasTyped) {
   WaitPastThePause();
   WaitForSheetStores();
   EXPECT_EQ(SheetStamps(3), stamps);
-  EXPECT_EQ(SheetFile(2), "");
+  EXPECT_EQ(SheetFile(2), "loaded");  // stored by Load itself, as it was loaded
   EXPECT_TRUE(modal.errors.empty());
 }
 
@@ -583,9 +589,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {{0, std::nullopt}, {1, std::nullopt}, {2, std::nullopt}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// No slice runs while a modal box or dialog is open: the copy waits, and ends
-// once it has closed.
-TEST_F(SlicedAutosave, WaitsWhileAModalIsOpen) {
+// A modal box or dialog opens while a copy is under way: the whole text is
+// copied and stored as it opens, and no slice runs while it is open.
+TEST_F(SlicedAutosave, StoresAsAModalOpens) {
   const std::string text = MixedLines(2'000'000);
   TForm1& f = StartWithLargeSheet(text);
   Type(QStringLiteral(" typed"));
@@ -595,16 +601,17 @@ TEST_F(SlicedAutosave, WaitsWhileAModalIsOpen) {
   int pauses = 0;
   modal.during = [&] {
     ++pauses;
+    WaitForSheetStores();
+    EXPECT_FALSE(f.Memo1->Lines.SnapshotPending());
+    EXPECT_EQ(Difference(ReadBytes(Sheet(0)), text + " typed"), "") << "not stored as it opened";
     const auto stamps = SheetStamps(1);
     QTest::qWait(300);
     WaitForSheetStores();
-    EXPECT_TRUE(f.Memo1->Lines.SnapshotPending());
     EXPECT_EQ(SheetStamps(1), stamps) << "stored while a modal was open";
   };
   f.Button6->click();
   modal.during = nullptr;
   EXPECT_EQ(pauses, 1);
-  RunSlices();
   EXPECT_EQ(Difference(ReadBytes(Sheet(0)), text + " typed"), "");
 }
 

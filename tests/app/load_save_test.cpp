@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app_test_support.h"
+#include "sheet_stores.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(LoadSave, LoadFromAFirstStartStoresTheHelpTextAndShowsTheFileInANewSheet)
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
   EXPECT_EQ(CurrentSheet, 1);
   EXPECT_EQ(MemoText(), "first\r\nsecond");
-  EXPECT_EQ(ReadBytes(Sheet(1)), "");  // stored at the next switch, New or exit
+  EXPECT_EQ(ReadBytes(Sheet(1)), "first\r\nsecond");  // stored as it is loaded
   EXPECT_EQ(Ini("indir"), Files().string());
 }
 
@@ -129,7 +130,7 @@ struct LoadCase {
 
 class LoadFile : public LoadSave, public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(LoadFile, ShowsTheFileInANewSheetStoredWithCrLfAtTheNextStore) {
+TEST_P(LoadFile, ShowsTheFileInANewSheetStoredWithCrLfAtOnce) {
   const LoadCase& c = GetParam();
   WriteBytes(File("in.txt"), c.bytes);
   TForm1& f = Start();
@@ -140,8 +141,8 @@ TEST_P(LoadFile, ShowsTheFileInANewSheetStoredWithCrLfAtTheNextStore) {
   EXPECT_EQ(MemoText(), c.shown);
   EXPECT_EQ(f.Memo1->document()->blockCount(),
             1 + static_cast<int>(std::count(c.shown.begin(), c.shown.end(), '\n')));  // a line each
-  EXPECT_EQ(ReadBytes(Sheet(1)), "");
-  ASSERT_TRUE(AppTest::Close());  // the exit stores the shown sheet
+  EXPECT_EQ(ReadBytes(Sheet(1)), c.shown);
+  ASSERT_TRUE(AppTest::Close());
   EXPECT_EQ(ReadBytes(Sheet(1)), c.shown);
   EXPECT_EQ(ReadBytes(File("in.txt")), c.bytes);  // the loaded file is left as it was
 }
@@ -233,7 +234,8 @@ TEST_F(LoadSave, SaveOntoAnExistingFileReplacesItWithoutAQuestion) {
   EXPECT_TRUE(watch.errors.empty());
   EXPECT_TRUE(watch.messages.empty());
   EXPECT_EQ(ReadBytes(File("out.txt")), "zero\r\nedited");
-  EXPECT_EQ(ReadBytes(Sheet(0)), "zero");  // the sheet's own file keeps its last store
+  WaitForSheetStores();
+  EXPECT_EQ(ReadBytes(Sheet(0)), "zero\r\nedited");  // the edit was stored as the dialog opened
   EXPECT_EQ(Captions(), tabsBefore);
   EXPECT_EQ(MemoText(), "zero\r\nedited");
   EXPECT_EQ(Ini("outdir"), Files().string());

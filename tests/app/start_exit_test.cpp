@@ -358,9 +358,11 @@ TEST_F(StartExit, TabNumOfASheetBeyondTheTabsFollowsItsFile) {
 
 TEST_F(StartExit, ShownSheetThatCannotBeStoredKeepsTheWindowOpen) {
   Settings("keep=0\r\ntabcount=2\r\n");
-  Start();
+  // Found at the start, so the exit stores over them (a file that appears
+  // later is another program's, which the exit leaves alone).
   WriteBytes(Sheet(0), "old");
   WriteBytes(Sheet(1), "other");
+  Start();
   chmod(SheetPath(0).c_str(), 0444);
   const std::string iniBefore = ReadBytes(IniPath());
   ASSERT_FALSE(Close());

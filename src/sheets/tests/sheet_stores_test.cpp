@@ -101,7 +101,7 @@ TEST_F(SheetStores, KeepTheirOrderAndOnlyTheNewestWaitingStoreOfAFileIsWritten) 
 }
 
 TEST_F(SheetStores, AFailedStoreChangesNothingAndLaterStoresGoOn) {
-  WriteBytes(SheetPath(1), "kept");
+  WriteTextFile(SheetPath(1), "kept");  // this program's own file: only the mode stops the store
   chmod(SheetPath(1).c_str(), 0444);  // read-only: refused even for root
   QueueSheetStore(SheetPath(1), [] { return std::string("refused"); });
   QueueSheetStore(At("missing/9.pnb"), [] { return std::string("nowhere"); });
