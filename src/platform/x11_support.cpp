@@ -158,6 +158,9 @@ std::optional<QMargins> X11CurrentFrame(const QWidget* window) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(dpy, win, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
   if (auto extents = ReadFrameExtents(dpy, win)) return extents;
+  // A manager that tells its frames has not told this one yet (kwin frames a
+  // window in steps, starting from a frame of one pixel).
+  if (WmSupports(dpy, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False))) return std::nullopt;
   // No extents told: the frame is the window just below the root that holds ours.
   const Window root = DefaultRootWindow(dpy);
   Window top = win;
@@ -178,7 +181,10 @@ std::optional<QMargins> X11CurrentFrame(const QWidget* window) {
       !XGetGeometry(dpy, top, &rootReturn, &fx, &fy, &fw, &fh, &border, &depth))
     return std::nullopt;
   const int outerW = static_cast<int>(fw + 2 * border), outerH = static_cast<int>(fh + 2 * border);
-  return QMargins(cx - fx, cy - fy, fx + outerW - cx - attributes.width, fy + outerH - cy - attributes.height);
+  const QMargins frame(cx - fx, cy - fy, fx + outerW - cx - attributes.width, fy + outerH - cy - attributes.height);
+  // A frame still smaller than the window is one on its way to its size.
+  if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0) return std::nullopt;
+  return frame;
 }
 
 class X11FrameWatch::Filter : public QAbstractNativeEventFilter {
