@@ -11,7 +11,7 @@
 # Screenshots go to $E2E_ARTEFACTS/<scenario-name>/ (default: a folder
 # "e2e-artefacts" in the current directory) and are kept after the run.
 # Everything else lives in one scratch folder that is removed at the end.
-# Needs: Xvfb, openbox, xdotool, wmctrl, xprop and xwininfo (x11-utils),
+# Needs: Xvfb, openbox, xdotool, wmctrl, xprop, xwininfo and xmessage (x11-utils),
 # ImageMagick (import, convert).
 
 set -euo pipefail
