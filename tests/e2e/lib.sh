@@ -171,7 +171,7 @@ e2e_start_wm() {
   case $wm in
     kwin_x11) cmd=(dbus-run-session -- kwin_x11 --replace) ;;
     metacity) cmd=(dbus-run-session -- metacity --replace) ;;
-    xfwm4) cmd=(xfwm4 --replace --compositor=off) ;;
+    xfwm4) cmd=(dbus-run-session -- xfwm4 --replace --compositor=off) ;;
     *) cmd=("$wm") ;;
   esac
   # setsid: a manager started through dbus-run-session ends with its bus.

@@ -47,6 +47,12 @@ above() {
     awk -v a="$a" -v b="$b" '$1 == a {pa = NR} $1 == b {pb = NR} END {exit !(pa > 0 && pb > 0 && pa < pb)}'
 }
 
+# at_place <left> <top>: the window's outer rectangle starts there.
+at_place() {
+  outer_geometry
+  [ "$OX,$OY" == "$1,$2" ]
+}
+
 # round_trip <title> <label> [after]: starts in a row from a stored place;
 # every start must show the window there and store it unchanged. The
 # command "after" runs in the last start, before it closes.
@@ -55,6 +61,8 @@ round_trip() {
   ini_write title="$title" keep=1 left=200 top=150 width=330 height=170
   for run in $(seq 1 "$runs"); do
     app_start
+    # A busy machine may show the manager's way there; the place must come.
+    try_wait_for 3 at_place 200 150 || true
     outer_geometry
     [ "$OX,$OY" == "200,150" ] || lost="$lost start $run showed at $OX,$OY;"
     [ "$run" != "$runs" ] || [ -z "$after" ] || "$after"
