@@ -30,7 +30,10 @@ class TForm : public QWidget, public TAligning {
   QString Caption() const { return windowTitle(); }
   void SetCaption(const QString& caption);
 
-  // Outer place and size in screen pixels.
+  // Outer place and size in screen pixels. Until the window manager has
+  // framed and placed a newly shown window, Left and Top read the place
+  // asked for, and a frame it tells only then moves the client so that the
+  // outer place stays (a place centred without the frame is centred again).
   int Left() const;
   int Top() const;
   int Width() const;
