@@ -47,10 +47,17 @@ above() {
     awk -v a="$a" -v b="$b" '$1 == a {pa = NR} $1 == b {pb = NR} END {exit !(pa > 0 && pb > 0 && pa < pb)}'
 }
 
-# at_place <left> <top>: the window's outer rectangle starts there.
+# place_of <title>: sets OX OY, the window's outer top-left. Without a title
+# bar the window is its client area (metacity keeps telling the frame it
+# would give a decorated window).
+place_of() {
+  if [ "$1" == 1 ]; then outer_geometry; else client_geometry; OX=$CX OY=$CY; fi
+}
+
+# at_place <title> <left> <top>: the window's outer rectangle starts there.
 at_place() {
-  outer_geometry
-  [ "$OX,$OY" == "$1,$2" ]
+  place_of "$1"
+  [ "$OX,$OY" == "$2,$3" ]
 }
 
 # round_trip <title> <label> [after]: starts in a row from a stored place;
@@ -62,8 +69,8 @@ round_trip() {
   for run in $(seq 1 "$runs"); do
     app_start
     # A busy machine may show the manager's way there; the place must come.
-    try_wait_for 3 at_place 200 150 || true
-    outer_geometry
+    try_wait_for 3 at_place "$title" 200 150 || true
+    place_of "$title"
     [ "$OX,$OY" == "200,150" ] || lost="$lost start $run showed at $OX,$OY;"
     [ "$run" != "$runs" ] || [ -z "$after" ] || "$after"
     app_close_wm
