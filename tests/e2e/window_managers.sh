@@ -135,7 +135,11 @@ on_top_and_box() {
   box_mapped() { xdotool search --onlyvisible --name '^pindoble$' >/dev/null 2>&1; }
   wait_for "$E2E_WAIT" "Close's message box" box_mapped
   WID=$(xdotool search --onlyvisible --name '^pindoble$' | head -n1)
-  settle
+  box_centred() {
+    outer_geometry
+    [ "$((OX - (SCREEN_W - OW) / 2)),$((OY - (SCREEN_H - OH) / 2))" == 0,0 ]
+  }
+  try_wait_for 3 box_centred || true
   outer_geometry
   e2e_log "$wm: message box outer $OX,$OY ${OW}x$OH, frame $FL,$FR,$FT,$FB"
   dx=$((OX - (SCREEN_W - OW) / 2)) dy=$((OY - (SCREEN_H - OH) / 2))
