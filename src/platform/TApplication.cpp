@@ -166,8 +166,9 @@ class CentredMessageBox : public QMessageBox {
     const QSize outer = size().grownBy(frame_);
     const QPoint outerPlace(area.x() + (area.width() - outer.width()) / 2,
                             area.y() + (area.height() - outer.height()) / 2);
-    // Created by now: the place set is the client's, the frame goes around it.
-    move(outerPlace + QPoint(frame_.left(), frame_.top()));
+    // The client's rectangle: move() would place the frame as far as Qt
+    // knows it, which it may only partly by now.
+    setGeometry(QRect(outerPlace + QPoint(frame_.left(), frame_.top()), size()));
   }
 
   QMargins frame_;
