@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <deque>
+#include <memory>
 
 #include "measures.h"
 #include "x11_support.h"
@@ -142,24 +143,49 @@ void DialogSeam::ErrorBox(const QString& caption, const QString& text) {
 namespace {
 // A message box whose frame, as the user sees it, is centred on the screen.
 // Its size is final only once it is shown, and the window manager's frame is
-// known only by asking before the box is mapped.
+// known by asking before the box is mapped, or (from a manager that does not
+// answer in time) once it has framed the box.
 class CentredMessageBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
 
+  void setVisible(bool visible) override {
+    // Created before it is mapped, the box is placed by its client area
+    // (static gravity); otherwise Qt places it by the frame as far as Qt
+    // knows that frame, which it may not yet (kwin).
+    if (visible && !testAttribute(Qt::WA_WState_Created)) winId();
+    QMessageBox::setVisible(visible);
+  }
+
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
+    if (event->spontaneous()) return;
+    frame_ = RequestFrameExtents(this, 300).value_or(QMargins());
+    Centre();
+    frameWatch_ = std::make_unique<X11FrameWatch>(this, [this] {
+      const std::optional<QMargins> frame = X11CurrentFrame(this);
+      if (!frame || frame->isNull() || *frame == frame_) return;
+      frame_ = *frame;
+      Centre();
+    });
+  }
+
+ private:
+  void Centre() {
     auto* screen = QGuiApplication::primaryScreen();
-    if (!screen || event->spontaneous()) return;
-    const QMargins frame = RequestFrameExtents(this, 300).value_or(QMargins());
+    if (!screen) return;
     const QRect area = screen->geometry();
-    const QSize outer = size().grownBy(frame);
+    const QSize outer = size().grownBy(frame_);
     const QPoint outerPlace(area.x() + (area.width() - outer.width()) / 2,
                             area.y() + (area.height() - outer.height()) / 2);
-    // Created by now: the place set is the client's, the frame goes around it.
-    move(outerPlace + QPoint(frame.left(), frame.top()));
+    // The client's rectangle: move() would place the frame as far as Qt
+    // knows it, which it may only partly by now.
+    setGeometry(QRect(outerPlace + QPoint(frame_.left(), frame_.top()), size()));
   }
+
+  QMargins frame_;
+  std::unique_ptr<X11FrameWatch> frameWatch_;
 };
 }  // namespace
 

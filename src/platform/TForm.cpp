@@ -26,6 +26,11 @@ int ClampPlace(int v) { return std::clamp(v, -32768, 32767); }
 // Time the window manager takes to redraw its frame after an activation or
 // frame change; painting earlier would be painted over.
 constexpr int kFramePaintDelayMs = 60;
+// The window manager is done framing and placing a newly mapped window once
+// it has been quiet this long.
+constexpr int kSettleQuietMs = 150;
+// Quiet periods to wait for a frame before the place is taken as it is.
+constexpr int kSettleTries = 20;
 
 void PropagateFont(QWidget* parent, const TFont& font) {
   for (QObject* object : parent->children()) {
@@ -50,6 +55,10 @@ TForm::TForm() : QWidget(nullptr) {
   framePaintTimer_.setSingleShot(true);
   framePaintTimer_.setInterval(kFramePaintDelayMs);
   QObject::connect(&framePaintTimer_, &QTimer::timeout, this, [this] { RaisePaint(); });
+  settleTimer_.setSingleShot(true);
+  settleTimer_.setInterval(kSettleQuietMs);
+  QObject::connect(&settleTimer_, &QTimer::timeout, this, [this] { SettlePlace(); });
+  frameWatch_ = std::make_unique<X11FrameWatch>(this, [this] { FrameChanged(); });
   Font.OnChange = [this] {
     setFont(Font.ToQFont());
     Canvas.Font.Assign(Font);
@@ -88,15 +97,34 @@ void TForm::SetCaption(const QString& caption) {
   if (caption != windowTitle()) setWindowTitle(caption);
 }
 
+namespace {
+bool Plausible(const QMargins& m) { return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0; }
+}  // namespace
+
 QMargins TForm::FrameExtents() const {
   if (borderStyle_ == bsNone) return {};
+  if (isVisible() && X11Available()) {
+    // The window system's answer; Qt's frame geometry lags behind it.
+    if (auto frame = ServerFrame(); frame && !frame->isNull()) return *frame;
+    return knownFrame_;
+  }
   if (isVisible()) {
     const QRect outer = frameGeometry(), inner = geometry();
     const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                      outer.bottom() - inner.bottom());
-    if (!m.isNull()) return m;
+    if (!m.isNull() && Plausible(m)) return m;
   }
   return knownFrame_;
+}
+
+std::optional<QMargins> TForm::ServerFrame() const {
+  auto frame = X11CurrentFrame(this);
+  if (!frame) return std::nullopt;
+  // The window manager counts screen pixels; Qt's places count scaled ones.
+  const qreal dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+  if (dpr == 1.0) return frame;
+  return QMargins(qRound(frame->left() / dpr), qRound(frame->top() / dpr), qRound(frame->right() / dpr),
+                  qRound(frame->bottom() / dpr));
 }
 
 void TForm::LearnFrameExtents() {
@@ -120,7 +148,18 @@ void TForm::LearnFrameExtents() {
       frameKnown_ = true;
     }
   }
-  if (!wasCreated && Created()) setGeometry(QRect(outer + QPoint(knownFrame_.left(), knownFrame_.top()), size()));
+  if (!wasCreated && Created()) {
+    requestedPlace_ = outer;
+    PlaceClient(outer, knownFrame_);
+  }
+}
+
+// The client is placed; the window manager keeps it there and puts its frame
+// around it (Qt asks for static gravity once the native window exists).
+void TForm::PlaceClient(QPoint outer, QMargins frame) {
+  placedFrame_ = frame;
+  placedFrameAssumed_ = borderStyle_ != bsNone && !frameKnown_;
+  setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), size()));
 }
 
 bool TForm::Created() const { return testAttribute(Qt::WA_WState_Created); }
@@ -135,22 +174,27 @@ QPoint TForm::OuterPlace() const {
   if (!PlacesWindows()) return requestedPlace_;
   // Not created yet: Qt keeps the outer place itself, no frame needs knowing.
   if (!Created()) return pos();
+  // Until the window manager has placed the window, what it reports is
+  // only on the way to the place asked for.
+  if (!settled_ && X11Available()) return requestedPlace_;
   const_cast<TForm*>(this)->LearnFrameExtents();
   const QMargins m = FrameExtents();
   return geometry().topLeft() - QPoint(m.left(), m.top());
 }
 
-int TForm::Width() const {
-  // Before the window manager has framed the window, ask it what it will add.
-  const_cast<TForm*>(this)->LearnFrameExtents();
-  const QMargins m = FrameExtents();
-  return width() + m.left() + m.right();
-}
+int TForm::Width() const { return OuterSize().width(); }
+int TForm::Height() const { return OuterSize().height(); }
 
-int TForm::Height() const {
-  const_cast<TForm*>(this)->LearnFrameExtents();
+QSize TForm::OuterSize() const {
+  // Before the window manager has framed the window, ask it what it will add.
+  auto* self = const_cast<TForm*>(this);
+  self->LearnFrameExtents();
   const QMargins m = FrameExtents();
-  return height() + m.top() + m.bottom();
+  const QSize outer = size().grownBy(m);
+  // A manager that does not tell the frame before mapping: once it is known,
+  // a place centred with this size is centred again.
+  if (!isVisible() && borderStyle_ != bsNone && !frameKnown_ && X11Available()) self->assumedOuter_ = outer;
+  return outer;
 }
 
 void TForm::SetLeft(int left) { MoveOuterTo(left, Top()); }
@@ -161,14 +205,106 @@ void TForm::MoveOuterTo(int left, int top) {
   if (!PlacesWindows()) return;  // the compositor places the window; nothing else is known
   left = ClampPlace(left);
   top = ClampPlace(top);
+  requestedPlace_ = QPoint(left, top);
   if (!Created()) {
     move(left, top);
     return;
   }
-  // The client is placed; the window manager keeps it there and puts its
-  // frame around it (Qt asks for static gravity).
-  const QMargins m = FrameExtents();
-  setGeometry(QRect(QPoint(left + m.left(), top + m.top()), size()));
+  keptOuter_.reset();
+  PlaceClient(requestedPlace_, FrameExtents());
+}
+
+void TForm::setVisible(bool visible) {
+  if (visible && !isVisible() && PlacesWindows() && X11Available()) {
+    if (!Created()) {
+      // Created before it is mapped, the window is placed by its client area
+      // (static gravity), which every manager keeps; a place given with the
+      // frame (north-west gravity) is moved by some (fluxbox, for a window
+      // without a frame, by the title bar it does not have).
+      const QPoint outer = pos();
+      winId();
+      requestedPlace_ = outer;
+      PlaceClient(outer, FrameExtents());
+    }
+    settled_ = false;
+    placeRetried_ = false;
+    settleTries_ = 0;
+  } else if (!visible && isVisible() && X11Available()) {
+    requestedPlace_ = OuterPlace();
+    settled_ = false;
+    settleTimer_.stop();
+  }
+  QWidget::setVisible(visible);
+}
+
+// The window manager framed, mapped or moved the window.
+void TForm::FrameChanged() {
+  if (!isVisible() || !X11Available()) return;
+  const std::optional<QMargins> frame = ServerFrame();
+  if (!frame) return;
+  if (borderStyle_ != bsNone && !frame->isNull()) {
+    knownFrame_ = *frame;
+    frameKnown_ = true;
+    // A frame that turned out other than the one the client was placed with:
+    // the outer place asked for (or the outer rectangle kept across a frame
+    // change) is what the user sees, so the client moves.
+    if ((!settled_ || keptOuter_) && *frame != placedFrame_) {
+      if (keptOuter_) {
+        placedFrame_ = *frame;
+        setGeometry(*keptOuter_ - *frame);
+      } else {
+        QPoint outer = requestedPlace_;
+        if (assumedOuter_) {
+          const QSize real = size().grownBy(*frame);
+          if (outer.x() == (Screen::Width() - assumedOuter_->width()) / 2)
+            outer.setX((Screen::Width() - real.width()) / 2);
+          if (outer.y() == (Screen::Height() - assumedOuter_->height()) / 2)
+            outer.setY((Screen::Height() - real.height()) / 2);
+        }
+        requestedPlace_ = outer;
+        PlaceClient(outer, *frame);
+      }
+      placedFrameAssumed_ = false;
+    }
+    keptOuter_.reset();
+    assumedOuter_.reset();
+  }
+  if (!settled_) settleTimer_.start();
+}
+
+void TForm::SettlePlace() {
+  if (!isVisible() || settled_) return;
+  const std::optional<QPoint> client = X11ClientPosition(this);
+  std::optional<QMargins> frame = ServerFrame();
+  if (borderStyle_ == bsNone) frame = QMargins();
+  if (!client || !frame || (frame->isNull() && placedFrameAssumed_)) {
+    if (++settleTries_ < kSettleTries) {
+      settleTimer_.start();
+      return;
+    }
+  }
+  const qreal ratio = windowHandle() ? windowHandle()->devicePixelRatio() : 1.0;
+  const QPoint place = !client ? geometry().topLeft()
+                       : ratio == 1.0 ? *client
+                                      : QPoint(qRound(client->x() / ratio), qRound(client->y() / ratio));
+  const QMargins m = frame.value_or(placedFrame_);
+  // Placed elsewhere on the way (kwin maps a new window at 0,0 first): asked
+  // once more; a manager that insists (a tiling one) has its way.
+  if (place - QPoint(m.left(), m.top()) != requestedPlace_ && !placeRetried_) {
+    placeRetried_ = true;
+    PlaceClient(requestedPlace_, m);
+    settleTimer_.start();
+    return;
+  }
+  // Qt may have asked the server where the window went while the manager was
+  // still framing it; the server's answer now is final. Setting the place it
+  // already has moves nothing on the screen.
+  if (place != geometry().topLeft()) setGeometry(QRect(place, size()));
+  settled_ = true;
+  placedFrameAssumed_ = false;
+  keptOuter_.reset();
+  assumedOuter_.reset();
+  PaintAfterWindowManager();
 }
 
 void TForm::SetClientWidth(int w) {
@@ -248,6 +384,10 @@ void TForm::ApplyWindowFlags(std::optional<QRect> keptOuter) {
     setGeometry(*keptOuter);
   } else {
     if (!frameKnown_) LearnFrameExtents();
+    // Kept until the window manager has told the frame it really gives.
+    keptOuter_ = *keptOuter;
+    placedFrame_ = knownFrame_;
+    placedFrameAssumed_ = !frameKnown_;
     setGeometry(*keptOuter - knownFrame_);
   }
   PaintAfterWindowManager();
@@ -279,11 +419,12 @@ void TForm::resizeEvent(QResizeEvent*) {
 }
 
 void TForm::moveEvent(QMoveEvent*) {
-  if (borderStyle_ == bsNone || !isVisible()) return;
+  // On X11 the window manager's own events tell the frame.
+  if (borderStyle_ == bsNone || !isVisible() || X11Available()) return;
   const QRect outer = frameGeometry(), inner = geometry();
   const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                    outer.bottom() - inner.bottom());
-  if (!m.isNull()) {
+  if (!m.isNull() && Plausible(m)) {
     knownFrame_ = m;
     frameKnown_ = true;
   }
@@ -304,7 +445,7 @@ void TForm::WatchWindow() {
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::Expose) {
     const bool exposed = watchedWindow_->isExposed();
-    if (exposed && !exposed_) TakePlaceFromServer();
+    if (exposed && !exposed_ && !settled_) settleTimer_.start();
     exposed_ = exposed;
     PaintAfterExpose();
   }
@@ -316,20 +457,6 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-// Qt asks the server where a window went when it sees a real configure event,
-// and may ask while the window manager is still framing a newly mapped window,
-// before it has put the frame in place (openbox then leaves a frameless window
-// at 0,0 in Qt's eyes). Once the window shows, the server's answer is final.
-void TForm::TakePlaceFromServer() {
-  auto actual = X11ClientPosition(this);
-  if (!actual) return;
-  // The server counts screen pixels; Qt's places are scaled ones.
-  const qreal ratio = windowHandle() ? windowHandle()->devicePixelRatio() : 1.0;
-  const QPoint place = ratio == 1.0 ? *actual : QPoint(qRound(actual->x() / ratio), qRound(actual->y() / ratio));
-  // Setting the place it already has moves nothing on the screen.
-  if (place != geometry().topLeft()) setGeometry(QRect(place, size()));
 }
 
 void TForm::PaintAfterExpose() {

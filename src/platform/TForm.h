@@ -17,6 +17,7 @@
 #include "TFont.h"
 
 class X11CloseRequests;
+class X11FrameWatch;
 
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TFormBorderStyle { bsSizeable, bsNone };
@@ -29,7 +30,10 @@ class TForm : public QWidget, public TAligning {
   QString Caption() const { return windowTitle(); }
   void SetCaption(const QString& caption);
 
-  // Outer place and size in screen pixels.
+  // Outer place and size in screen pixels. Until the window manager has
+  // framed and placed a newly shown window, Left and Top read the place
+  // asked for, and a frame it tells only then moves the client so that the
+  // outer place stays (a place centred without the frame is centred again).
   int Left() const;
   int Top() const;
   int Width() const;
@@ -91,6 +95,7 @@ class TForm : public QWidget, public TAligning {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void setVisible(bool visible) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -105,7 +110,14 @@ class TForm : public QWidget, public TAligning {
   // it), so OnPaint follows the window's exposures and the frame's redraws.
   void WatchWindow();
   void PaintAfterExpose();
-  void TakePlaceFromServer();
+  // Until the window manager has framed and placed the newly mapped window,
+  // the place asked for is the window's place; a frame learned only then
+  // moves the client so that the outer place is the one asked for.
+  void FrameChanged();
+  void SettlePlace();
+  void PlaceClient(QPoint outer, QMargins frame);
+  std::optional<QMargins> ServerFrame() const;
+  QSize OuterSize() const;
   void PaintAfterWindowManager();
   void RaisePaint();
 
@@ -126,4 +138,21 @@ class TForm : public QWidget, public TAligning {
   bool frameKnown_ = false;
   bool frameRequested_ = false;
   QPoint requestedPlace_;  // the place last set, where the window system keeps its own
+
+  std::unique_ptr<X11FrameWatch> frameWatch_;
+  // Mapped, framed and placed: from here on the window's place is the one
+  // the window system reports.
+  bool settled_ = false;
+  bool placeRetried_ = false;
+  int settleTries_ = 0;
+  QTimer settleTimer_;
+  // The frame the client was last placed with, and whether that was only
+  // assumed (the window manager had not told it yet).
+  QMargins placedFrame_;
+  bool placedFrameAssumed_ = false;
+  // An outer rectangle kept across a frame change, until the frame is known.
+  std::optional<QRect> keptOuter_;
+  // The outer size Width and Height reported while the frame was not known:
+  // a place centred with it is centred again with the real frame.
+  std::optional<QSize> assumedOuter_;
 };

@@ -103,11 +103,35 @@ std::optional<X11WindowPlace> X11PlaceOf(QWidget* window) {
   return X11WindowPlace{client.marginsAdded(frame), client.height()};
 }
 
+namespace {
+// The window manager's check window: it changes when another manager takes over.
+Window WmCheckWindow(Display* dpy) {
+  const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window result = None;
+  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    if (count == 1 && format == 32) result = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+    XFree(data);
+  }
+  return result;
+}
+// A manager that once let a request go unanswered (fluxbox) is not waited
+// for again: its frame is learned once the window is mapped.
+Window g_silentWm = None;
+}  // namespace
+
 std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs) {
   Display* dpy = XDisplay();
   if (!dpy) return std::nullopt;
   const Atom request = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
   if (!WmSupports(dpy, request)) return std::nullopt;
+  const Window wm = WmCheckWindow(dpy);
+  if (wm != None && wm == g_silentWm) return std::nullopt;
   const Window win = static_cast<Window>(window->winId());
   XEvent ev{};
   ev.xclient.type = ClientMessage;
@@ -119,9 +143,102 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs) {
   for (;;) {
     XSync(dpy, False);
     if (auto extents = ReadFrameExtents(dpy, win)) return extents;
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      g_silentWm = wm;
+      return std::nullopt;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+std::optional<QMargins> X11CurrentFrame(const QWidget* window) {
+  Display* dpy = XDisplay();
+  if (!dpy || !window->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  const Window win = static_cast<Window>(window->winId());
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(dpy, win, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
+  if (auto extents = ReadFrameExtents(dpy, win)) return extents;
+  // A manager that tells its frames has not told this one yet (kwin frames a
+  // window in steps, starting from a frame of one pixel).
+  if (WmSupports(dpy, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False))) return std::nullopt;
+  // No extents told: the frame is the window just below the root that holds ours.
+  const Window root = DefaultRootWindow(dpy);
+  Window top = win;
+  for (;;) {
+    Window rootReturn = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, top, &rootReturn, &parent, &children, &count)) return std::nullopt;
+    if (children) XFree(children);
+    if (parent == root || parent == None) break;
+    top = parent;
+  }
+  if (top == win) return QMargins();
+  Window child;
+  int cx = 0, cy = 0, fx = 0, fy = 0;
+  unsigned fw = 0, fh = 0, border = 0, depth = 0;
+  Window rootReturn;
+  if (!XTranslateCoordinates(dpy, win, root, 0, 0, &cx, &cy, &child) ||
+      !XGetGeometry(dpy, top, &rootReturn, &fx, &fy, &fw, &fh, &border, &depth))
+    return std::nullopt;
+  const int outerW = static_cast<int>(fw + 2 * border), outerH = static_cast<int>(fh + 2 * border);
+  const QMargins frame(cx - fx, cy - fy, fx + outerW - cx - attributes.width, fy + outerH - cy - attributes.height);
+  // A frame still smaller than the window is one on its way to its size.
+  if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0) return std::nullopt;
+  return frame;
+}
+
+class X11FrameWatch::Filter : public QAbstractNativeEventFilter {
+ public:
+  Filter(QWidget* window, std::function<void()> changed) : window_(window), changed_(std::move(changed)) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !window_ || !window_->testAttribute(Qt::WA_WState_Created)) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const xcb_window_t win = static_cast<xcb_window_t>(window_->winId());
+    bool ours = false;
+    switch (event->response_type & 0x7F) {
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (e->window != win) break;
+        if (extents_ == None) {
+          if (Display* dpy = XDisplay()) extents_ = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+        }
+        ours = e->atom == extents_;
+        break;
+      }
+      case XCB_CONFIGURE_NOTIFY: ours = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == win; break;
+      case XCB_MAP_NOTIFY: ours = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == win; break;
+      case XCB_REPARENT_NOTIFY: ours = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == win; break;
+      default: break;
+    }
+    // Queued: Qt updates its own idea of the window from the same event first.
+    if (ours && !pending_) {
+      pending_ = true;
+      QMetaObject::invokeMethod(
+          window_,
+          [this] {
+            pending_ = false;
+            if (window_) changed_();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  std::function<void()> changed_;
+  Atom extents_ = None;
+  bool pending_ = false;
+};
+
+X11FrameWatch::X11FrameWatch(QWidget* window, std::function<void()> changed)
+    : filter_(std::make_unique<Filter>(window, std::move(changed))) {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(filter_.get());
+}
+
+X11FrameWatch::~X11FrameWatch() {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(filter_.get());
 }
 
 std::optional<QPoint> X11ClientPosition(const QWidget* window) {

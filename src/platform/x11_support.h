@@ -35,6 +35,26 @@ std::optional<X11WindowPlace> X11PlaceOf(QWidget* window);
 // window, waiting at most timeoutMs for the answer.
 std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs);
 
+// The frame the window manager has put around the mapped window, in screen
+// pixels: its _NET_FRAME_EXTENTS, else the window it was reparented into;
+// none around a mapped window nobody framed; nullopt without X11 or while
+// the window is not yet framed.
+std::optional<QMargins> X11CurrentFrame(const QWidget* window);
+
+// Tells when the window manager frames, maps, moves or re-frames the window
+// (the call comes once Qt has seen the event). Harmless without X11.
+class X11FrameWatch {
+ public:
+  X11FrameWatch(QWidget* window, std::function<void()> changed);
+  ~X11FrameWatch();
+  X11FrameWatch(const X11FrameWatch&) = delete;
+  X11FrameWatch& operator=(const X11FrameWatch&) = delete;
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+};
+
 // Where the server has the window's client area now, in root coordinates;
 // nullopt without X11 or before the window exists.
 std::optional<QPoint> X11ClientPosition(const QWidget* window);

@@ -11,7 +11,7 @@
 # Screenshots go to $E2E_ARTEFACTS/<scenario-name>/ (default: a folder
 # "e2e-artefacts" in the current directory) and are kept after the run.
 # Everything else lives in one scratch folder that is removed at the end.
-# Needs: Xvfb, openbox, xdotool, wmctrl, xprop and xwininfo (x11-utils),
+# Needs: Xvfb, openbox, xdotool, wmctrl, xprop, xwininfo and xmessage (x11-utils),
 # ImageMagick (import, convert).
 
 set -euo pipefail
@@ -30,6 +30,7 @@ e2e_log() { printf '%s\n' "$*" >&2; }
 
 e2e_cleanup() {
   local pid
+  [ -z "$e2e_wm_pid" ] || kill -- "-$e2e_wm_pid" 2>/dev/null || true
   for pid in "$APP_PID" "$e2e_wm_pid" "$e2e_xvfb_pid"; do
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
@@ -158,10 +159,35 @@ e2e_start_x() {
   e2e_xvfb_pid=$!
   wait_for "$E2E_WAIT" "Xvfb to report its display" test -s "$e2e_scratch/display"
   export DISPLAY=":$(head -n1 "$e2e_scratch/display")"
-  openbox >"$e2e_scratch/openbox.log" 2>&1 &
-  e2e_wm_pid=$!
-  wait_for "$E2E_WAIT" "openbox to manage the screen" wmctrl -m
   read -r SCREEN_W SCREEN_H < <(xwininfo -root | awk '/^ +Width:/ {w=$NF} /^ +Height:/ {h=$NF} END {print w, h}')
+  e2e_start_wm openbox
+}
+
+# e2e_start_wm <manager>: starts a window manager (openbox, fluxbox,
+# kwin_x11, xfwm4, metacity, icewm) in its own process group and waits
+# until it manages the screen.
+e2e_start_wm() {
+  local wm=$1 cmd
+  case $wm in
+    kwin_x11) cmd=(dbus-run-session -- kwin_x11 --replace) ;;
+    metacity) cmd=(dbus-run-session -- metacity --replace) ;;
+    xfwm4) cmd=(dbus-run-session -- xfwm4 --replace --compositor=off) ;;
+    *) cmd=("$wm") ;;
+  esac
+  # setsid: a manager started through dbus-run-session ends with its bus.
+  setsid "${cmd[@]}" >"$e2e_scratch/$wm.log" 2>&1 &
+  e2e_wm_pid=$!
+  E2E_WM=$wm
+  wait_for "$((E2E_WAIT * 3))" "$wm to manage the screen" wmctrl -m
+}
+
+# Stops the window manager that e2e_start_wm started, and its children.
+e2e_stop_wm() {
+  [ -n "$e2e_wm_pid" ] || return 0
+  kill -- "-$e2e_wm_pid" 2>/dev/null || kill "$e2e_wm_pid" 2>/dev/null || true
+  wait "$e2e_wm_pid" 2>/dev/null || true
+  e2e_wm_pid=""
+  try_wait_for "$E2E_WAIT" eval '! wmctrl -m' || true
 }
 
 xvfb_pid() { echo "$e2e_xvfb_pid"; }
