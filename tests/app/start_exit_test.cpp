@@ -274,10 +274,10 @@ TEST_F(StartExit, UnreadableColourFailsTheStartWithDesignValues) {
   EXPECT_EQ(f.Memo1->Font.Name(), "courier");
   EXPECT_EQ(f.Memo1->Font.Size(), 12);
   EXPECT_EQ(f.Memo1->Font.Color(), clWindowText);
-  // The switches as the form describes them, whatever was read before the failure.
+  // The switches as the form describes them: ontop=1 was not read yet.
   EXPECT_TRUE(Off(f.Panel2));
-  EXPECT_TRUE(On(f.Panel3));
-  EXPECT_TRUE(On(f.Panel4));
+  EXPECT_EQ(f.Panel3->BevelOuter(), bvLowered);
+  EXPECT_EQ(f.Panel4->BevelOuter(), bvLowered);
   EXPECT_EQ(f.FormStyle(), fsNormal);
   EXPECT_EQ(f.BorderStyle(), bsSizeable);
   EXPECT_EQ(f.ClientWidth(), 680);
