@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds the unit and app tests and the fuzz targets with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer into ./build-asan, then runs
-# them: any sanitizer report (a leak included) fails the run. Each fuzz test
-# runs for FUZZ_SECONDS (default 20) from its committed seeds.
+# Builds the unit and app tests and the fuzz targets with clang (through
+# ccache where it is installed) under AddressSanitizer and
+# UndefinedBehaviorSanitizer into ./build-asan, then runs them: any
+# sanitizer report (a leak included) fails the run. Each fuzz test runs for
+# FUZZ_SECONDS (default 20) from its committed seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/ccache-env.sh
+ccache_setup .
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_COMPILER_LAUNCHER="$ccache_launcher" \
   -DCMAKE_CXX_FLAGS="$sanitize -O1" -DCMAKE_C_FLAGS="$sanitize -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DPINDOBLE_BUILD_BENCHMARKS=OFF -DPINDOBLE_BUILD_FUZZERS=ON \

@@ -537,12 +537,11 @@ void TForm1::FormPaint(QObject*) {
   TScreenCanvas screen(this);
   if (!screen.Ok()) return;  // no screen to letter on (Wayland, offscreen)
 
-  auto selectFont = [&screen](LetterFont f) {
-    switch (f) {
-      case LetterFont::Word: screen.SetFont(QStringLiteral("arial"), 9, true, false); break;
-      case LetterFont::CreditFirst: screen.SetFont(QStringLiteral("arial"), 8, false, false); break;
-      case LetterFont::Credit: screen.SetFont(QStringLiteral("arial"), 7, false, false); break;
-    }
+  const unsigned highlight = ColorToQColor(clBtnHighlight).rgb() & 0xFFFFFF;
+  const unsigned face = ColorToQColor(clBtnFace).rgb() & 0xFFFFFF;
+  auto selectFont = [&](LetterFont f) {
+    const LetterLook look = LookOf(f, false, highlight, face);
+    screen.SetFont(look.face, look.points, look.bold, false);
   };
   selectFont(LetterFont::Word);
   const int wordHeight = screen.TextHeight();
@@ -560,15 +559,12 @@ void TForm1::FormPaint(QObject*) {
                                             screen.WindowClientHeight(),
                                             QString::fromLatin1(kWord.data(), static_cast<qsizetype>(kWord.size())),
                                             kCreditLine, {wordHeight, measure});
-  const unsigned black = 0x000000;
-  const unsigned highlight = ColorToQColor(clBtnHighlight).rgb() & 0xFFFFFF;
-  const unsigned face = ColorToQColor(clBtnFace).rgb() & 0xFFFFFF;
   for (const Letter& l : letters) {
     if (l.font != current) {
       selectFont(l.font);
       current = l.font;
     }
-    screen.TextOut(l.x, l.y, l.text, l.font == LetterFont::Word ? (l.shadow ? black : highlight) : face);
+    screen.TextOut(l.x, l.y, l.text, LookOf(l.font, l.shadow, highlight, face).rgb);
   }
 }
 

@@ -40,3 +40,13 @@ std::vector<Letter> LayOutTitleLettering(int left, int top, int width, int heigh
   }
   return letters;
 }
+
+LetterLook LookOf(LetterFont font, bool shadow, unsigned highlightRgb, unsigned faceRgb) {
+  const QString arial = QStringLiteral("arial");
+  switch (font) {
+    case LetterFont::Word: return {arial, 9, true, shadow ? 0x000000u : highlightRgb};
+    case LetterFont::CreditFirst: return {arial, 8, false, faceRgb};
+    case LetterFont::Credit: break;
+  }
+  return {arial, 7, false, faceRgb};
+}

@@ -23,3 +23,14 @@ struct LetteringMeasures {
 
 std::vector<Letter> LayOutTitleLettering(int left, int top, int width, int height, int clientHeight,
                                          const QString& word, const QString& credit, const LetteringMeasures& m);
+
+// How each kind of letter is drawn: the word in arial 9 bold, light over its
+// black shadow (embossed); the credit's first character in arial 8, the rest
+// in arial 7, both in the face colour, so the credit sits quietly beside it.
+struct LetterLook {
+  QString face;
+  int points;
+  bool bold;
+  unsigned rgb;  // 0xRRGGBB
+};
+LetterLook LookOf(LetterFont font, bool shadow, unsigned highlightRgb, unsigned faceRgb);

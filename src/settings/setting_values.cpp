@@ -41,12 +41,17 @@ constexpr std::array<SettingKey, 16> kSettingKeys{{
     {"outdir", KeyType::Text, "", 0},
 }};
 
-// KeyInfo indexes the table by the enum, so both must list the keys alike.
-static_assert(kSettingKeys[static_cast<std::size_t>(Key::fontname)].name == "fontname");
-static_assert(kSettingKeys[static_cast<std::size_t>(Key::fontcolor)].name == "fontcolor");
-static_assert(kSettingKeys[static_cast<std::size_t>(Key::left)].name == "left");
-static_assert(kSettingKeys[static_cast<std::size_t>(Key::tabnum)].name == "tabnum");
-static_assert(kSettingKeys[static_cast<std::size_t>(Key::outdir)].name == "outdir");
+// KeyInfo indexes the table by the enum, so both must list every key alike.
+constexpr bool NamedAt(Key key, std::string_view name) {
+  return kSettingKeys[static_cast<std::size_t>(key)].name == name;
+}
+static_assert(static_cast<std::size_t>(Key::outdir) + 1 == kSettingKeys.size());
+static_assert(NamedAt(Key::fontname, "fontname") && NamedAt(Key::fontsize, "fontsize") &&
+              NamedAt(Key::fontcolor, "fontcolor") && NamedAt(Key::fontstyle, "fontstyle") &&
+              NamedAt(Key::ontop, "ontop") && NamedAt(Key::title, "title") && NamedAt(Key::keep, "keep") &&
+              NamedAt(Key::width, "width") && NamedAt(Key::height, "height") && NamedAt(Key::left, "left") &&
+              NamedAt(Key::top, "top") && NamedAt(Key::font, "font") && NamedAt(Key::tabcount, "tabcount") &&
+              NamedAt(Key::tabnum, "tabnum") && NamedAt(Key::indir, "indir") && NamedAt(Key::outdir, "outdir"));
 
 const SettingKey& KeyInfo(Key key) { return kSettingKeys.at(static_cast<std::size_t>(key)); }
 

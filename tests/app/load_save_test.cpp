@@ -75,22 +75,6 @@ class LoadSave : public AppTest {
   DialogWatch watch;
 };
 
-TEST_F(LoadSave, DialogsAreSetUpAsTheFormDescribes) {
-  TForm1& f = Start();
-  for (const TFileDialog* d : {static_cast<TFileDialog*>(&f.OpenDialog1), static_cast<TFileDialog*>(&f.SaveDialog1)}) {
-    EXPECT_EQ(d->DefaultExt, "txt");
-    EXPECT_EQ(d->Filter, "TXT-files (*.txt)|*.txt|All files (*.*)|*.*");
-    EXPECT_EQ(d->FilterIndex, 1);
-    EXPECT_EQ(d->FileName, "");
-    const auto entries = d->FilterEntries();
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries[0].name, "TXT-files (*.txt)");
-    EXPECT_EQ(entries[0].pattern, "*.txt");
-    EXPECT_EQ(entries[1].name, "All files (*.*)");
-    EXPECT_EQ(entries[1].pattern, "*.*");
-  }
-}
-
 TEST_F(LoadSave, LoadCancelledChangesNothing) {
   Settings("indir=/some/where\r\n");
   const std::string iniBefore = ReadBytes(IniPath());

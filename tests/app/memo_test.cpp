@@ -9,7 +9,6 @@
 #include <QTextLayout>
 #include <QTextCursor>
 #include <functional>
-#include <random>
 
 #include "TMemo.h"
 #include "app_test_support.h"
@@ -41,38 +40,14 @@ std::string WithCrLf(const std::string& bytes) {
   return out;
 }
 
-TEST_F(Memo, Latin1ByteAndBreakComeBackByteForByte) {
-  const std::string bytes("\x41\xE9\x42\x0D\x0A", 5);
-  EXPECT_EQ(RoundTrip(bytes), bytes);
-  EXPECT_EQ(memo.document()->blockCount(), 2);  // "A?B" and an empty last line
-  EXPECT_EQ(memo.document()->firstBlock().text().size(), 4);  // A, one private character, B (a pair)
-}
-
-TEST_F(Memo, AllByteValuesComeBackByteForByte) {
+// The codec's own cases are unit tests; here, what the document itself could
+// change once it holds the text and shows it.
+TEST_F(Memo, CharactersTheDocumentWouldAlterComeBackUnchanged) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string bytes = WithCrLf(all);
-  EXPECT_EQ(RoundTrip(bytes), bytes);
-  // Each byte alone, and between letters, at the start and at the end.
-  for (int b = 0; b < 256; ++b) {
-    const std::string one = WithCrLf(std::string(1, static_cast<char>(b)));
-    ASSERT_EQ(RoundTrip(one), one) << b;
-    // From chars, not "a" + std::string: GCC 12 -O3 warns (-Wrestrict) falsely on that.
-    const std::string between = WithCrLf({'a', static_cast<char>(b), 'z'});
-    ASSERT_EQ(RoundTrip(between), between) << b;
-    const std::string pair = WithCrLf(std::string(2, static_cast<char>(b)));
-    ASSERT_EQ(RoundTrip(pair), pair) << b;
-  }
-}
-
-TEST_F(Memo, ZeroBytesAreKept) {
-  const std::string cases[] = {std::string(1, '\0'), std::string(5, '\0'), std::string("\0a\0\r\n\0", 6),
-                               std::string("text\0", 5), std::string("\0\r\n", 3)};
-  for (const std::string& bytes : cases) EXPECT_EQ(RoundTrip(bytes), bytes) << bytes.size();
-}
-
-TEST_F(Memo, CharactersTheDocumentWouldAlterComeBackUnchanged) {
   const std::pair<const char*, std::string> cases[] = {
+      {"every byte value", WithCrLf(all)},
+      {"zero bytes", std::string("\0a\0\r\n\0", 6)},
       {"paragraph separator U+2029", "a\xE2\x80\xA9z"},
       {"line separator U+2028", "a\xE2\x80\xA8z"},
       {"frame marks U+FDD0 U+FDD1", "\xEF\xB7\x90\xEF\xB7\x91"},
@@ -88,17 +63,6 @@ TEST_F(Memo, CharactersTheDocumentWouldAlterComeBackUnchanged) {
       {"CR LF at the end", "last\r\n\r\n"},
   };
   for (const auto& [name, bytes] : cases) EXPECT_EQ(RoundTrip(bytes), bytes) << name;
-}
-
-TEST_F(Memo, RandomBytesComeBackByteForByte) {
-  std::mt19937 rng(4242);
-  for (int round = 0; round < 300; ++round) {
-    std::string bytes(rng() % (round < 250 ? 200 : 20000), '\0');
-    // Half the rounds mostly text, half anything at all.
-    for (char& c : bytes) c = static_cast<char>(round % 2 == 0 && rng() % 8 != 0 ? 0x20 + rng() % 0x60 : rng());
-    const std::string normal = WithCrLf(bytes);
-    ASSERT_EQ(RoundTrip(normal), normal) << round;
-  }
 }
 
 TEST_F(Memo, TypingBesideKeptBytesLeavesThemAlone) {

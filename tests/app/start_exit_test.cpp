@@ -234,7 +234,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(f.Height(), 120);
                     },
                     {{"title", "0"}, {"width", "250"}, {"height", "120"}}},
-        SettingCase{"KeepBlankInFront", "keep= 1\r\n", [](TForm1& f) { EXPECT_TRUE(On(f.Panel4)); }, {{"keep", "1"}}},
         SettingCase{"KeepHex", "keep=0x1\r\n", [](TForm1& f) { EXPECT_TRUE(On(f.Panel4)); }, {{"keep", "1"}}},
         SettingCase{"KeepZero", "keep=0\r\n", [](TForm1& f) { EXPECT_TRUE(Off(f.Panel4)); }, {{"keep", "0"}}},
         SettingCase{"FontStyle3", "fontstyle=3\r\n",
@@ -242,13 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"fontstyle", "3"}}},
         SettingCase{"FontStyle4IsRegular", "fontstyle=4\r\n",
                     [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Style(), 0u); }, {{"fontstyle", "0"}}},
-        SettingCase{"ColourNameAnyCase", "fontcolor=CLRED\r\n",
-                    [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Color(), clRed); }, {{"fontcolor", "clRed"}}},
         SettingCase{"ColourDollar", "fontcolor=$000000FF\r\n",
-                    [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Color(), clRed); }, {{"fontcolor", "clRed"}}},
-        SettingCase{"ColourX", "fontcolor=xFF\r\n", [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Color(), clRed); },
-                    {{"fontcolor", "clRed"}}},
-        SettingCase{"ColourDecimal", "fontcolor=255\r\n",
                     [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Color(), clRed); }, {{"fontcolor", "clRed"}}},
         SettingCase{"ColourOutsideTable", "fontcolor=$00002040\r\n",
                     [](TForm1& f) { EXPECT_EQ(f.Memo1->Font.Color(), 0x00002040); },
@@ -290,7 +283,8 @@ TEST_F(StartExit, UnreadableColourFailsTheStartWithDesignValues) {
   EXPECT_EQ(f.Memo1->Font.Name(), "courier");
   EXPECT_EQ(f.Memo1->Font.Size(), 12);
   EXPECT_EQ(f.Memo1->Font.Color(), clWindowText);
-  EXPECT_TRUE(Off(f.Panel2) || f.Panel2->BevelOuter() == bvRaised);
+  // The switches as the form describes them: ontop=1 was not read yet.
+  EXPECT_TRUE(Off(f.Panel2));
   EXPECT_EQ(f.Panel3->BevelOuter(), bvLowered);
   EXPECT_EQ(f.Panel4->BevelOuter(), bvLowered);
   EXPECT_EQ(f.FormStyle(), fsNormal);

@@ -3,7 +3,8 @@
 # file, but brings the running window to the front (un-minimised, raised,
 # active) and ends with status 0; a running copy on another display or one
 # that does not answer is reported in a box; a start after kill -9 of the
-# running copy starts normally.
+# running copy starts normally and clears away the temporary files its
+# stores left, which a second start leaves alone.
 #
 #   tests/e2e/one_copy.sh <pindoble-binary>
 source "$(dirname "$0")/lib.sh"
@@ -32,6 +33,12 @@ replace_text "kept by the first copy"
 wait_for "$E2E_WAIT" "the typed text to be stored" test -s "$SHEETS/0.pnb"
 sleep 0.5
 sheet0=$(sheet_file 0)
+
+# Stores of the running copy, halfway: only a start that holds the lock may
+# clear such files away, so the second starts below leave them.
+mkdir -p "$XDG_CONFIG_HOME/pindoble"
+printf 'half' >"$SHEETS/.0.pnb.Ab12Cd34.tmp"
+printf 'half' >"$XDG_CONFIG_HOME/pindoble/.control.ini.Ab12Cd34.tmp"
 
 # 1. Minimised: the second start brings it back and makes it active.
 xdotool windowminimize "$WID"
@@ -111,14 +118,20 @@ expect_eq "$status" 1 "status of a second start that found no answer"
 expect_eq "$(folder_stamps)" "$before" "notes and settings files after the unanswered start"
 kill -CONT "$APP_PID"
 
-# 5. kill -9: the lock dies with its process, the next start is normal and
-# takes over the socket it left behind.
+# 5. kill -9: the lock dies with its process, the next start is normal,
+# takes over the socket it left behind and clears away what the killed
+# copy's stores left (other hidden files stay).
 focus_editor
 kill -KILL "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 APP_PID=""
+printf 'half' >"$SHEETS/.1.pnb.Zz98Yy76.tmp"
+printf 'half' >"$XDG_CONFIG_HOME/pindoble/.control.ini.Zz98Yy76.tmp"
+printf 'mine' >"$SHEETS/.notes.tmp"
 app_start
 expect_eq "$(visible_windows)" 1 "Pindoble windows after a start that follows kill -9"
+expect_eq "$(cd "$e2e_scratch" && find state config -name '.*.tmp' | sort | tr '\n' ' ')" "state/pindoble/.notes.tmp " \
+  "temporary files after a start that follows kill -9"
 xdotool windowminimize "$WID"
 wait_for "$E2E_WAIT" "the window to be minimised" hidden
 second_start

@@ -26,6 +26,10 @@ arch=$(dpkg --print-architecture)
 work="$build_dir/deb-package"
 tree="$work/pindoble-$version"
 
+# The compiler cache of the caller, kept when HOME moves below (and again
+# in the package build, which gives HOME a folder of its own).
+source "$source_dir/scripts/ccache-env.sh"
+ccache_setup "$build_dir"
 e2e_private_env
 
 # --- a copy of the sources ------------------------------------------------
@@ -58,10 +62,14 @@ dsc="$work/pindoble_$version.dsc"
 # --- the binary package -------------------------------------------------------
 # Its temporary files stay in the build folder too. The unit tests hand some
 # of theirs to an unprivileged user, who must be able to reach them: the
-# private scratch folder (0700) would not let them.
+# private scratch folder (0700) would not let them. It compiles through
+# ccache where that is installed: the copy's paths hash as relative to the
+# build folder, so a run after the first compiles only what changed. It
+# uses PACKAGE_JOBS processors (default: all), which the test declares.
 echo "== dpkg-buildpackage -us -uc -b"
 mkdir -p "$work/tmp"
-(cd "$tree" && TMPDIR="$work/tmp" DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
+(cd "$tree" && TMPDIR="$work/tmp" CMAKE_CXX_COMPILER_LAUNCHER="$ccache_launcher" \
+  DEB_BUILD_OPTIONS="parallel=${PACKAGE_JOBS:-$(nproc)} ${DEB_BUILD_OPTIONS:-}" \
   dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
   { show_log "$work/build.log"; e2e_fail "dpkg-buildpackage failed"; }
 

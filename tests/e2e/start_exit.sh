@@ -84,7 +84,8 @@ ini_write "fontcolor=red" "keep=1"
 "$APP_BIN" >>"$e2e_scratch/pindoble.log" 2>&1 &
 APP_PID=$!
 error_box() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '^pindoble$' 2>/dev/null | head -n1; }
-wait_for "$E2E_WAIT" "the error box of the failed start" eval 'test -n "$(error_box)"'
+error_box_shown() { [ -n "$(error_box)" ]; }
+wait_for "$E2E_WAIT" "the error box of the failed start" error_box_shown
 settle
 box=$(error_box)
 shot failed-start-box 0 0 "$SCREEN_W" "$SCREEN_H"

@@ -70,4 +70,41 @@ TEST(TitleLettering, CreditStopsAtWidthMinus128) {
   EXPECT_EQ(credit, 8);
 }
 
+// The word is embossed: bold light letters over black copies one pixel down
+// and right; the credit is smaller and in the face colour, its first
+// character a point larger than the rest.
+TEST(TitleLettering, EachLetterInItsFontAndColour) {
+  constexpr unsigned kHighlight = 0xF0F0F0, kFace = 0x808080;
+  int shadows = 0, faces = 0, first = 0, rest = 0;
+  for (const Letter& l : Lay(100, 50, 600)) {
+    const LetterLook look = LookOf(l.font, l.shadow, kHighlight, kFace);
+    SCOPED_TRACE(l.text.toStdString());
+    EXPECT_EQ(look.face, "arial");
+    switch (l.font) {
+      case LetterFont::Word:
+        EXPECT_EQ(look.points, 9);
+        EXPECT_TRUE(look.bold);
+        EXPECT_EQ(look.rgb, l.shadow ? 0x000000u : kHighlight);
+        ++(l.shadow ? shadows : faces);
+        break;
+      case LetterFont::CreditFirst:
+        EXPECT_EQ(look.points, 8);
+        EXPECT_FALSE(look.bold);
+        EXPECT_EQ(look.rgb, kFace);
+        ++first;
+        break;
+      case LetterFont::Credit:
+        EXPECT_EQ(look.points, 7);
+        EXPECT_FALSE(look.bold);
+        EXPECT_EQ(look.rgb, kFace);
+        ++rest;
+        break;
+    }
+  }
+  EXPECT_EQ(shadows, 9);
+  EXPECT_EQ(faces, 9);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(rest, 10);
+}
+
 }  // namespace

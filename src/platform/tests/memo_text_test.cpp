@@ -26,8 +26,19 @@ TEST(MemoText, EveryOtherByteComesBackUnchanged) {
       "\xF4\x8F\xBC\x80",                    // U+10FF00: our own escape range, written by someone
       "\xC0\xAF \xED\xA0\x80 \xF8\x88",      // overlong, surrogate, out of range
       "\xE2\x82",                            // truncated at the end
+      std::string("\0a\0\r\n\0", 6),          // zero bytes around a break
+      "a\rb\r\r\nc\fd\ve",                     // lone CR, CR CR LF, form feed, vertical tab
+      "last\r\n\r\n",                          // breaks at the end
   };
   for (const std::string& bytes : cases) EXPECT_EQ(MemoBytesFromText(MemoTextFromBytes(bytes)), bytes);
+  // Each byte value alone, between letters and twice (an LF always after its CR).
+  for (int value = 0; value < 256; ++value) {
+    const std::string one = value == '\n' ? std::string("\r\n") : std::string(1, static_cast<char>(value));
+    std::string between("a");  // appended, not "a" + one: GCC 12 warns (-Wrestrict) falsely on that
+    between.append(one).append("z");
+    for (const std::string& bytes : {one, between, one + one})
+      ASSERT_EQ(MemoBytesFromText(MemoTextFromBytes(bytes)), bytes) << value;
+  }
 }
 
 TEST(MemoText, RandomBytesRoundTrip) {

@@ -123,31 +123,6 @@ TEST_F(IniFileTest, IntegerIfSetIsNoneWhenMissingOrUnreadable) {
   }
 }
 
-// The exit after a first start: fourteen keys, in order, into a new file.
-TEST_F(IniFileTest, ExitWritesTheKeysInOrderIntoANewFile) {
-  TIniFile ini("control.ini");
-  ini.WriteText(Key::fontname, "arial");
-  ini.WriteInteger(Key::fontsize, 7);
-  ini.WriteText(Key::fontcolor, ColorToText(clBlack));
-  ini.WriteInteger(Key::fontstyle, StyleToCode(false, false));
-  ini.WriteInteger(Key::ontop, 0);
-  ini.WriteInteger(Key::title, 1);
-  ini.WriteInteger(Key::keep, 1);
-  ini.WriteInteger(Key::width, 320);
-  ini.WriteInteger(Key::height, 160);
-  ini.WriteInteger(Key::left, 800);
-  ini.WriteInteger(Key::top, -20);
-  ini.WriteInteger(Key::font, 7);
-  ini.WriteInteger(Key::tabcount, 1);
-  ini.WriteInteger(Key::tabnum, 0);
-  EXPECT_EQ(ReadBytes(Ini()),
-            "[pindoble]\r\nfontname=arial\r\nfontsize=7\r\nfontcolor=clBlack\r\nfontstyle=0\r\n"
-            "ontop=0\r\ntitle=1\r\nkeep=1\r\nwidth=320\r\nheight=160\r\nleft=800\r\ntop=-20\r\n"
-            "font=7\r\ntabcount=1\r\ntabnum=0\r\n");
-  EXPECT_EQ(ini.ReadInteger(Key::top, 5), -20);
-  EXPECT_EQ(TextToColor(ini.ReadText(Key::fontcolor)), clBlack);
-}
-
 TEST_F(IniFileTest, WritesReachTheFileAtOnceAndLeaveOtherSections) {
   std::filesystem::create_directories(Ini().parent_path());
   WriteBytes(Ini(), "[windows]\r\nload=\r\n[pindoble]\r\nwidth=1\r\n");

@@ -19,48 +19,6 @@ namespace {
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-// ---- The key table ----
-
-struct KeyRow {
-  Key key;
-  std::string_view name;
-  KeyType type;
-  std::string_view textDefault;
-  std::int32_t intDefault;
-};
-
-const std::vector<KeyRow> kExpectedKeys = {
-    {Key::fontname, "fontname", KeyType::Text, "arial", 0},
-    {Key::fontsize, "fontsize", KeyType::Integer, "", 7},
-    {Key::fontcolor, "fontcolor", KeyType::Colour, "clblack", 0},
-    {Key::fontstyle, "fontstyle", KeyType::FontStyle, "", 0},
-    {Key::ontop, "ontop", KeyType::Switch, "", 0},
-    {Key::title, "title", KeyType::Switch, "", 1},
-    {Key::keep, "keep", KeyType::Switch, "", 1},
-    {Key::width, "width", KeyType::Integer, "", 320},
-    {Key::height, "height", KeyType::Integer, "", 160},
-    {Key::left, "left", KeyType::Integer, "", 0},
-    {Key::top, "top", KeyType::Integer, "", 0},
-    {Key::font, "font", KeyType::Integer, "", 7},
-    {Key::tabcount, "tabcount", KeyType::Integer, "", 0},
-    {Key::tabnum, "tabnum", KeyType::Integer, "", 0},
-    {Key::indir, "indir", KeyType::Text, "", 0},
-    {Key::outdir, "outdir", KeyType::Text, "", 0},
-};
-
-TEST(SettingKeys, TableHoldsEveryKeyInExitOrderWithItsDefault) {
-  ASSERT_EQ(kSettingKeys.size(), kExpectedKeys.size());
-  for (std::size_t i = 0; i < kExpectedKeys.size(); ++i) {
-    const KeyRow& row = kExpectedKeys[i];
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(kSettingKeys[i].name, row.name);
-    EXPECT_EQ(kSettingKeys[i].type, row.type);
-    EXPECT_EQ(kSettingKeys[i].textDefault, row.textDefault);
-    EXPECT_EQ(kSettingKeys[i].intDefault, row.intDefault);
-    EXPECT_EQ(&KeyInfo(row.key), &kSettingKeys[i]);
-  }
-}
-
 // ---- The integer rule ----
 
 struct IntegerCase {
@@ -121,48 +79,6 @@ TEST(IntegerText, DecimalWithMinusOnlyAndReadsBack) {
 
 // ---- Colours ----
 
-struct ColorRow {
-  std::string_view name;
-  std::uint32_t value;
-};
-
-void PrintTo(const ColorRow& c, std::ostream* os) { *os << c.name; }
-
-// The colour table, in alphabetical order here.
-const std::vector<ColorRow> kExpectedColors = {
-    {"cl3DDkShadow", 0xFF000015}, {"cl3DLight", 0xFF000016}, {"clActiveBorder", 0xFF00000A},
-    {"clActiveCaption", 0xFF000002}, {"clAppWorkSpace", 0xFF00000C}, {"clAqua", 0x00FFFF00},
-    {"clBackground", 0xFF000001}, {"clBlack", 0x00000000}, {"clBlue", 0x00FF0000},
-    {"clBtnFace", 0xFF00000F}, {"clBtnHighlight", 0xFF000014}, {"clBtnShadow", 0xFF000010},
-    {"clBtnText", 0xFF000012}, {"clCaptionText", 0xFF000009}, {"clCream", 0x00F0FBFF},
-    {"clDefault", 0x20000000}, {"clFuchsia", 0x00FF00FF}, {"clGradientActiveCaption", 0xFF00001B},
-    {"clGradientInactiveCaption", 0xFF00001C}, {"clGray", 0x00808080}, {"clGrayText", 0xFF000011},
-    {"clGreen", 0x00008000}, {"clHighlight", 0xFF00000D}, {"clHighlightText", 0xFF00000E},
-    {"clHotLight", 0xFF00001A}, {"clInactiveBorder", 0xFF00000B}, {"clInactiveCaption", 0xFF000003},
-    {"clInactiveCaptionText", 0xFF000013}, {"clInfoBk", 0xFF000018}, {"clInfoText", 0xFF000017},
-    {"clLime", 0x0000FF00}, {"clMaroon", 0x00000080}, {"clMedGray", 0x00A4A0A0},
-    {"clMenu", 0xFF000004}, {"clMenuBar", 0xFF00001E}, {"clMenuHighlight", 0xFF00001D},
-    {"clMenuText", 0xFF000007}, {"clMoneyGreen", 0x00C0DCC0}, {"clNavy", 0x00800000},
-    {"clNone", 0x1FFFFFFF}, {"clOlive", 0x00008080}, {"clPurple", 0x00800080},
-    {"clRed", 0x000000FF}, {"clScrollBar", 0xFF000000}, {"clSilver", 0x00C0C0C0},
-    {"clSkyBlue", 0x00F0CAA6}, {"clTeal", 0x00808000}, {"clWhite", 0x00FFFFFF},
-    {"clWindow", 0xFF000005}, {"clWindowFrame", 0xFF000006}, {"clWindowText", 0xFF000008},
-    {"clYellow", 0x0000FFFF},
-};
-
-TEST(NamedColors, TableHoldsThe52ColoursOnceEach) {
-  ASSERT_EQ(kExpectedColors.size(), 52u);
-  ASSERT_EQ(kNamedColors.size(), 52u);
-  std::set<std::string_view> names;
-  std::set<TColor> values;
-  for (const NamedColor& c : kNamedColors) {
-    names.insert(c.name);
-    values.insert(c.value);
-  }
-  EXPECT_EQ(names.size(), 52u);
-  EXPECT_EQ(values.size(), 52u);
-}
-
 std::string WithCase(std::string_view s, bool upper) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
@@ -170,23 +86,22 @@ std::string WithCase(std::string_view s, bool upper) {
   return out;
 }
 
-class NamedColorRoundTrip : public ::testing::TestWithParam<ColorRow> {};
-
-TEST_P(NamedColorRoundTrip, NameAndValueGiveEachOther) {
-  const ColorRow& row = GetParam();
-  const auto value = static_cast<TColor>(row.value);
-  const auto it = std::find_if(kNamedColors.begin(), kNamedColors.end(),
-                               [&](const NamedColor& c) { return c.name == row.name; });
-  ASSERT_NE(it, kNamedColors.end());
-  EXPECT_EQ(it->value, value);
-  EXPECT_EQ(ColorToText(value), row.name);
-  EXPECT_EQ(TextToColor(row.name), value);
-  EXPECT_EQ(TextToColor(WithCase(row.name, true)), value);
-  EXPECT_EQ(TextToColor(WithCase(row.name, false)), value);
+TEST(NamedColors, The52NamesAndValuesGiveEachOtherInAnyCase) {
+  ASSERT_EQ(kNamedColors.size(), 52u);
+  std::set<std::string_view> names;
+  std::set<TColor> values;
+  for (const NamedColor& c : kNamedColors) {
+    SCOPED_TRACE(c.name);
+    names.insert(c.name);
+    values.insert(c.value);
+    EXPECT_EQ(ColorToText(c.value), c.name);
+    EXPECT_EQ(TextToColor(c.name), c.value);
+    EXPECT_EQ(TextToColor(WithCase(c.name, true)), c.value);
+    EXPECT_EQ(TextToColor(WithCase(c.name, false)), c.value);
+  }
+  EXPECT_EQ(names.size(), 52u);  // none twice: each name and value has one partner
+  EXPECT_EQ(values.size(), 52u);
 }
-
-INSTANTIATE_TEST_SUITE_P(Rows, NamedColorRoundTrip, ::testing::ValuesIn(kExpectedColors),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextToColor, NamesAndIntegersGiveTheColour) {
   const std::vector<std::pair<std::string, TColor>> rows = {

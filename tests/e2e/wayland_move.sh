@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Natively on Wayland only the compositor moves windows: with Title off, a
+# drag on the raised edge hands the move to it, and the window follows the
+# pointer. Weston runs with its X11 backend inside the scenario's Xvfb, so
+# xdotool's pointer reaches it, and through it the program, as real input.
+#
+#   tests/e2e/wayland_move.sh <pindoble-binary>
+# Needs weston (X11 backend) and Qt's Wayland platform (qt6-wayland).
+source "$(dirname "$0")/lib.sh"
+e2e_begin wayland_move "${1:?usage: wayland_move.sh <pindoble-binary>}"
+
+OUT_W=800 OUT_H=600
+weston --backend=x11-backend.so --use-pixman --socket=pindoble-move --width=$OUT_W --height=$OUT_H \
+  >"$e2e_scratch/weston.log" 2>&1 &
+weston_pid=$!
+trap 'kill "$weston_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+wait_for "$E2E_WAIT" "weston's socket" test -S "$XDG_RUNTIME_DIR/pindoble-move"
+wait_for "$E2E_WAIT" "weston's output window" bash -c "xdotool search --onlyvisible --class '^Weston Compositor$' >/dev/null"
+output=$(xdotool search --onlyvisible --class '^Weston Compositor$' | head -n1)
+read -r WX WY < <(xwininfo -id "$output" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
+
+# window_box: "left top right bottom" of the light pixels in weston's output
+# below its panel: the program's bar and editor on weston's dark background.
+window_box() {
+  local png
+  png=$(grab_screen)
+  pixels "$png" "$WX" "$((WY + 40))" "$OUT_W" "$((OUT_H - 40))" | awk -v top=40 '
+    $3 >= 224 && $4 >= 224 && $5 >= 224 {
+      if (n++ == 0 || $1 < l) l = $1; if ($1 > r) r = $1
+      if (n == 1 || $2 < t) t = $2; if ($2 > b) b = $2
+    }
+    END { if (n > 1000) print l, t + top, r, b + top }'
+}
+
+ini_write title=0 width=300 height=150 keep=0
+env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=pindoble-move XDG_SESSION_TYPE=wayland \
+  "$APP_BIN" >"$e2e_scratch/wayland.log" 2>&1 &
+APP_PID=$!
+# The pointer waits on weston's panel, out of the measured part.
+xdotool mousemove "$((WX + 5))" "$((WY + 5))"
+window_shown() { [ -n "$(window_box)" ]; }
+wait_for "$E2E_WAIT" "the window in weston's output" window_shown
+settle 1
+read -r L T R B < <(window_box)
+e2e_log "window at $L,$T to $R,$B in weston's output"
+shot before-drag "$WX" "$WY" "$OUT_W" "$OUT_H"
+
+# Pressed on the raised edge (its top-left pixels), dragged by -120, 80.
+xdotool mousemove "$((WX + L + 1))" "$((WY + T + 1))"
+settle 0.3
+xdotool mousedown 1
+for step in 1 2 3 4; do
+  xdotool mousemove "$((WX + L + 1 - 30 * step))" "$((WY + T + 1 + 20 * step))"
+  sleep 0.2
+done
+xdotool mouseup 1
+xdotool mousemove "$((WX + 5))" "$((WY + 5))"
+settle 1
+read -r L2 T2 R2 B2 < <(window_box)
+shot after-drag "$WX" "$WY" "$OUT_W" "$OUT_H"
+expect_eq "$((L2 - L)),$((T2 - T))" "-120,80" "the window's move by the drag on its edge"
+expect_eq "$((R2 - L2)),$((B2 - T2))" "$((R - L)),$((B - T))" "the window's size after the move"
+
+expect "still running" app_running
+kill -TERM "$APP_PID"
+app_wait_exit
+expect_eq "$APP_STATUS" 0 "exit status after SIGTERM"
+e2e_end
