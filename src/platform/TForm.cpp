@@ -445,7 +445,9 @@ void TForm::WatchWindow() {
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::Expose) {
     const bool exposed = watchedWindow_->isExposed();
-    if (exposed && !exposed_ && !settled_) settleTimer_.start();
+    // Only an X11 window manager places and frames the window; elsewhere
+    // nothing is waited for, so an idle window sets no timer.
+    if (exposed && !exposed_ && !settled_ && X11Available()) settleTimer_.start();
     exposed_ = exposed;
     PaintAfterExpose();
   }

@@ -116,7 +116,8 @@ def main():
     bars = [n.get_parent() for n in nodes if n.get_role() == Atspi.Role.PUSH_BUTTON and n.get_name() == "New"]
     if bars:
         bar = bars[0]
-        in_bar = children(bar)
+        # What is on the screen: the find field stands in the bar only after Ctrl+F.
+        in_bar = [c for c in children(bar) if c.get_state_set().contains(Atspi.StateType.SHOWING)]
         check([c.get_name() for c in in_bar] == ["On top", "Title", "Keep", "New", "Close", "Load", "Save",
                                                  "Smaller font", "Font", "Larger font", "Exit"],
               "the bar's controls in screen order", [c.get_name() for c in in_bar])
@@ -143,7 +144,8 @@ def main():
     # The focused editor comes back as a new object under its new name, which
     # is what makes a screen reader speak it: look it up again.
     def editor():
-        found = [n for n in walk(application) if n.get_role() == Atspi.Role.TEXT]
+        found = [n for n in walk(application) if n.get_role() == Atspi.Role.TEXT
+                 and n.get_state_set().contains(Atspi.StateType.SHOWING)]
         return found[0] if len(found) == 1 else None
 
     shown = wait(lambda: (e := editor()) and e.get_name() == "Note, sheet 2, 3 of 3" and e)

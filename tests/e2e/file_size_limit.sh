@@ -31,11 +31,14 @@ expect "the error box is captioned with the application title" box_text_shown
 expect_eq "$(md5sum <"$sheet0")" "$old_sum" "0.pnb kept its old text"
 expect_eq "$(find "$SHEETS" -name '.*.tmp' -type f | wc -l)" 0 "no temporary file left"
 
-# OK, then empty the sheet (Close with one tab) and exit: that store fits.
+# OK, then empty the sheet by hand and exit: that store fits. (Close would
+# first store the text it sends to the trash, which fails the same way.)
 xdotool key Return
 settle
 wait_for "$E2E_WAIT" "the error box to go" bash -c "! xdotool search --onlyvisible --name '^pindoble\$'"
-press Close
+focus_editor
+xdotool key ctrl+a BackSpace
+settle
 press Exit
 app_wait_exit
 expect_eq "$APP_STATUS" 0 "exit status once the text fits the limit"

@@ -90,8 +90,9 @@ expect_eq "${lost:-none}" none "$runs frameless starts and closes at 200,150: pl
 expect_eq "$(ini_get title),$(ini_get width),$(ini_get height)" "0,300,150" "title,width,height after the frameless runs"
 
 # --- Close's message box: the framed box centred on the screen ---------------
-# Four sheets, the first shown; sheet 2 has no file, so moving it down to
-# number 1 fails once and Close shows its message.
+# Four tabs but three files, the first shown: the start closes the gap
+# (3.pnb becomes 2.pnb), so moving the last, missing sheet down fails once
+# and Close shows its message.
 ini_write title=1 keep=1 tabcount=4 tabnum=0 left=40 top=40
 mkdir -p "$SHEETS"
 chmod 700 "$SHEETS"
@@ -114,7 +115,7 @@ xdotool key Return
 WID=$main_wid
 try_wait_for "$E2E_WAIT" eval '! box_mapped' || e2e_check_failed "the message box did not go after Return"
 settle
-expect_eq "$(tr -d '\r' <"$(sheet_file 2)")" "fourth" "after Close: the fourth sheet is sheet 2"
+expect_eq "$(tr -d '\r' <"$(sheet_file 1)")" "fourth" "after Close: the fourth sheet is sheet 1"
 app_close_wm
 expect_eq "$(ini_get tabcount),$(ini_get tabnum)" "3,0" "tabcount,tabnum after Close"
 expect_eq "$(tr -d '\r' <"$(sheet_file 0)")" "second" "after Close: the second sheet is sheet 0"
