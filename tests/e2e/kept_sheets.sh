@@ -30,7 +30,8 @@ app_windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -
 dialog_open() { [ "$(app_windows)" -ge 2 ]; }
 dialog_gone() { [ "$(app_windows)" -le 1 ]; }
 names_script="$(dirname "$0")/a11y_names.py"
-not_saved_mark() { /usr/bin/python3 "$names_script" | grep -q "not saved"; }
+# Through a file: grep -q would end the walk early, and pipefail takes that for a failure.
+not_saved_mark() { /usr/bin/python3 "$names_script" >"$e2e_scratch/names-mark"; grep -q "not saved" "$e2e_scratch/names-mark"; }
 no_not_saved_mark() { /usr/bin/python3 "$names_script" >"$e2e_scratch/names" && ! grep -q "not saved" "$e2e_scratch/names"; }
 
 # --- a sheet restored from the trash while the program runs ---------------------
