@@ -1,9 +1,11 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "temporary_files.h"
@@ -195,6 +197,18 @@ int ReplaceFile(const std::string& path, std::string_view bytes, NewFileMode mod
   // Until the folder is flushed, a power cut may bring back the old name.
   const std::string folder = FolderOf(target);
   return SyncFolder(folder.empty() ? std::string(".") : folder);
+}
+
+bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  if (unlink(from.c_str()) == 0) return true;
+  const int err = errno;
+  unlink(to.c_str());
+  errno = err;
+  return false;
 }
 
 int SyncFolder(const std::string& folder) {

@@ -30,5 +30,9 @@ enum class NewFileMode {
 // set when the data did not all reach the disk (full disk, file size limit).
 int ReplaceFile(const std::string& path, std::string_view bytes, NewFileMode mode, bool& shortWrite);
 
+// Renames without ever replacing an existing file (RENAME_NOREPLACE, or
+// link + unlink where the file system lacks it). False with errno telling why.
+bool MoveWithoutReplacing(const std::string& from, const std::string& to);
+
 // Flushes a folder's entries (a rename or new name in it) to the disk. 0 or errno.
 int SyncFolder(const std::string& folder);

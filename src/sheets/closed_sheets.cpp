@@ -12,18 +12,6 @@
 
 namespace {
 
-// A rename that never replaces an existing file; errno tells why it failed.
-bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  if (unlink(from.c_str()) == 0) return true;
-  const int err = errno;
-  unlink(to.c_str());
-  errno = err;
-  return false;
-}
-
 [[noreturn]] void CannotCreate(const std::string& path, int err) {
   throw EFileError("Cannot create file \"" + path + "\". " + strerror(err));
 }

@@ -86,15 +86,7 @@ bool RenameSheetFile(std::int32_t from, std::int32_t to) {
   std::string src;
   std::string dst;
   if (!TrySheetPath(from, src) || !TrySheetPath(to, dst)) return false;
-  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // Filesystems without RENAME_NOREPLACE: link() refuses an existing name too.
-    if (link(src.c_str(), dst.c_str()) != 0) return false;
-    if (unlink(src.c_str()) != 0) {
-      unlink(dst.c_str());
-      return false;
-    }
-  }
+  if (!MoveWithoutReplacing(src, dst)) return false;
   MoveRememberedStamp(src, dst);
   SyncFolder(NotesFolderLocation());
   return true;

@@ -71,19 +71,6 @@ std::string Absolute(const std::string& path) {
   return full;
 }
 
-// A rename that never replaces an existing file; errno tells why it failed.
-bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  if (unlink(from.c_str()) == 0) return true;
-  const int err = errno;
-  unlink(to.c_str());
-  errno = err;
-  return false;
-}
-
 TrashResult Delete(const std::string& path) {
   if (unlink(path.c_str()) == 0) return TrashResult::Deleted;
   return errno == ENOENT ? TrashResult::Missing : TrashResult::Failed;

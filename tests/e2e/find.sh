@@ -12,12 +12,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin find "${1:?usage: find.sh <pindoble-binary>}"
 
-dbus-daemon --session --nofork --print-address=3 3>"$e2e_scratch/bus" >"$e2e_scratch/dbus.log" 2>&1 &
-bus_pid=$!
-trap 'kill "$bus_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-wait_for "$E2E_WAIT" "the session bus" test -s "$e2e_scratch/bus"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$e2e_scratch/bus")
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+e2e_session_bus
 
 mkdir -p "$SHEETS" && chmod 700 "$SHEETS"
 printf 'zero' >"$(sheet_file 0)"

@@ -10,12 +10,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin kept_sheets "${1:?usage: kept_sheets.sh <pindoble-binary>}"
 
-dbus-daemon --session --nofork --print-address=3 3>"$e2e_scratch/bus" >"$e2e_scratch/dbus.log" 2>&1 &
-bus_pid=$!
-trap 'kill "$bus_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-wait_for "$E2E_WAIT" "the session bus" test -s "$e2e_scratch/bus"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$e2e_scratch/bus")
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+e2e_session_bus
 
 crlf() { printf '%s' "${1//$'\n'/$'\r\n'}"; }
 holds() { [ -f "$(sheet_file "$1")" ] && [ "$(od -An -c "$(sheet_file "$1")")" == "$(crlf "$2" | od -An -c)" ]; }

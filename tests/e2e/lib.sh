@@ -30,6 +30,7 @@ e2e_log() { printf '%s\n' "$*" >&2; }
 
 e2e_cleanup() {
   local pid
+  [ -z "$e2e_bus_pid" ] || kill "$e2e_bus_pid" 2>/dev/null || true
   [ -z "$e2e_wm_pid" ] || kill -- "-$e2e_wm_pid" 2>/dev/null || true
   for pid in "$APP_PID" "$e2e_wm_pid" "$e2e_xvfb_pid"; do
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
@@ -39,6 +40,17 @@ e2e_cleanup() {
   done
   [ -n "$e2e_scratch" ] && rm -rf "$e2e_scratch"
   return 0
+}
+
+# A session bus of the scenario's own, through which the accessibility bus
+# and its registry start on demand; the program joins it.
+e2e_bus_pid=""
+e2e_session_bus() {
+  dbus-daemon --session --nofork --print-address=3 3>"$e2e_scratch/bus" >"$e2e_scratch/dbus.log" 2>&1 &
+  e2e_bus_pid=$!
+  wait_for "$E2E_WAIT" "the session bus" test -s "$e2e_scratch/bus"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$e2e_scratch/bus")
+  export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 }
 
 # Stops the scenario at once: shows the logs and, while the screen is there,

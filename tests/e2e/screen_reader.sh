@@ -16,14 +16,11 @@ fi
 source "$here/lib.sh"
 e2e_begin screen_reader "${1:?usage: screen_reader.sh <pindoble-binary>}"
 
-dbus-daemon --session --nofork --print-address=3 3>"$e2e_scratch/bus" >"$e2e_scratch/dbus.log" 2>&1 &
-bus_pid=$!
 orca_pid=""
 stop_orca() { [ -z "$orca_pid" ] || kill -9 -- "-$orca_pid" 2>/dev/null || true; orca_pid=""; }
-trap 'stop_orca; kill "$bus_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-wait_for "$E2E_WAIT" "the session bus" test -s "$e2e_scratch/bus"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$e2e_scratch/bus")
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0 GSETTINGS_BACKEND=memory
+trap 'stop_orca; e2e_cleanup' EXIT
+e2e_session_bus
+export GSETTINGS_BACKEND=memory
 
 mkdir -p "$SHEETS" && chmod 700 "$SHEETS"
 printf 'zero' >"$(sheet_file 0)"
