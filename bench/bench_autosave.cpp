@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "private_folders.h"
 #include "TApplication.h"
 #include "pindoble_d2_main.h"
 #include "sheet_files.h"
@@ -47,30 +48,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::filesystem::path g_root;  // private mkdtemp folder, removed at the end
-
-// HOME and the XDG folders in a private folder (on the same file system as the
-// temporary folder, or PINDOBLE_BENCH_DIR), so the real user's files stay untouched.
-void MakePrivateFolders() {
-  const char* base = getenv("PINDOBLE_BENCH_DIR");
-  std::string pattern =
-      (std::filesystem::path(base ? base : std::filesystem::temp_directory_path().c_str()) / "pindoble-bench-XXXXXX")
-          .string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  g_root = pattern;
-  for (const char* sub : {"home", "config", "state", "tmp", "runtime"})
-    std::filesystem::create_directories(g_root / sub);
-  setenv("HOME", (g_root / "home").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
-  setenv("XDG_STATE_HOME", (g_root / "state").c_str(), 1);
-  setenv("XDG_DATA_HOME", (g_root / "home").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (g_root / "runtime").c_str(), 1);
-  setenv("TMPDIR", (g_root / "tmp").c_str(), 1);
-}
 
 void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::filesystem::create_directories(p.parent_path());

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "private_folders.h"
 #include "TApplication.h"
 #include "find_bar.h"
 #include "pindoble_d2_main.h"
@@ -36,26 +37,6 @@ namespace {
 constexpr int kSheets = 1000;
 constexpr std::size_t kSheetBytes = 10 * 1000;
 const char* const kWord = "dentist";
-
-std::filesystem::path g_root;
-
-void MakePrivateFolders() {
-  const char* base = getenv("PINDOBLE_BENCH_DIR");
-  std::string pattern = (std::filesystem::path(base ? base : std::filesystem::temp_directory_path().c_str()) /
-                         "pindoble-bench-XXXXXX")
-                            .string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  g_root = pattern;
-  for (const char* sub : {"home", "config", "state", "tmp", "data"}) std::filesystem::create_directories(g_root / sub);
-  setenv("HOME", (g_root / "home").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
-  setenv("XDG_STATE_HOME", (g_root / "state").c_str(), 1);
-  setenv("XDG_DATA_HOME", (g_root / "data").c_str(), 1);
-  setenv("TMPDIR", (g_root / "tmp").c_str(), 1);
-}
 
 // Words of letters on lines of about 80 bytes, CR LF; the letters leave out
 // "t", so no sheet holds the word by chance.

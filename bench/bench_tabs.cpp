@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "private_folders.h"
 #include "TApplication.h"
 #include "memo_text.h"
 #include "pindoble_d2_main.h"
@@ -32,27 +33,6 @@ namespace {
 
 constexpr std::size_t kSheetBytes = 10 * 1000 * 1000;
 constexpr std::size_t kHugeLine = 1024 * 1024;
-
-std::filesystem::path g_root;  // private mkdtemp folder, removed at the end
-
-// HOME and the XDG folders in a private folder (on the same file system as the
-// temporary folder, or PINDOBLE_BENCH_DIR), so the real user's files stay untouched.
-void MakePrivateFolders() {
-  const char* base = getenv("PINDOBLE_BENCH_DIR");
-  std::string pattern = (std::filesystem::path(base ? base : std::filesystem::temp_directory_path().c_str()) /
-                         "pindoble-bench-XXXXXX")
-                            .string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  g_root = pattern;
-  for (const char* sub : {"home", "config", "state", "tmp"}) std::filesystem::create_directories(g_root / sub);
-  setenv("HOME", (g_root / "home").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
-  setenv("XDG_STATE_HOME", (g_root / "state").c_str(), 1);
-  setenv("TMPDIR", (g_root / "tmp").c_str(), 1);
-}
 
 void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::filesystem::create_directories(p.parent_path());

@@ -117,7 +117,7 @@ class TForm1 : public TForm {
 // Gives sheet files that follow the last tab without a gap their tabs.
 void AddTabsForUncountedSheets(TTabControl* tabs);
 
-// Unit-level values.
+// Values the handlers share.
 extern TForm1* Form1;
 extern const QString TitleText;
 // The sheet whose text the editor holds. Set only by SelectSheet, with the

@@ -1,4 +1,4 @@
-// What every control of the component library offers: place and size in
+// What every control of the window offers its handlers: place and size in
 // pixels relative to its parent, and a font that follows the parent's until
 // the control is given one of its own.
 #pragma once

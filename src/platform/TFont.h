@@ -1,5 +1,6 @@
-// Stands for the component library's font: face, pixel height, style and
-// colour, with the point size worked out from the screen's ppi.
+// A font as the handlers set and read it: face, pixel height, style and
+// colour, with the point size worked out from the screen's ppi so sizes
+// stored in the settings mean the same on every screen.
 #pragma once
 
 #include <QColor>

@@ -1,4 +1,4 @@
-// Stands for the form: a top-level window with the component library's
+// The main window as the handlers see it: a top-level window with its
 // outer geometry (Left, Top, Width, Height include the frame), client size,
 // caption, style and border, and the create/show/resize/paint/close events.
 #pragma once

@@ -124,7 +124,8 @@ TMemo::TMemo(QWidget* parent) : TControl<QPlainTextEdit>(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(1);
   setBackgroundVisible(false);
-  // Tab moves on to the next control, as the original editor's did.
+  // Tab moves on to the next control, so the keyboard reaches the switches
+  // and buttons; a note needing a tab character gets it by paste.
   setTabChangesFocus(true);
   KeepLargeBuffersForReuse();
 }

@@ -37,7 +37,8 @@ int TTabStrings::Count() const { return static_cast<int>(owner_.captions_.size()
 
 void TTabStrings::Add(const QString& caption) {
   owner_.captions_.append(caption);
-  // A tab control selects its first tab by itself, as the native one does.
+  // The first tab is selected by itself, so a strip is never without a
+  // shown sheet once it has one.
   if (owner_.captions_.size() == 1) owner_.tabIndex_ = 0;
   owner_.Relayout();
   NotifyTabCount(&owner_, Count() - 1);
@@ -48,7 +49,8 @@ void TTabStrings::Delete(int index) {
   owner_.captions_.removeAt(index);
   int& selected = owner_.tabIndex_;
   // The selected tab itself is gone: nothing is selected until the program
-  // selects again (Close does at once), as the native control does.
+  // selects again (Close does at once), so no sheet is taken as shown by
+  // mistake.
   if (index == selected)
     selected = -1;
   else if (index < selected)

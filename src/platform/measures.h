@@ -1,5 +1,5 @@
-// Small pure rules of the component library: integer scaling, font sizes,
-// the application title and the error box's full stop.
+// Small pure rules the controls share: integer scaling, font sizes, the
+// application title and the error box's full stop.
 #pragma once
 
 #include <cstdint>

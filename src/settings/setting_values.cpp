@@ -80,7 +80,8 @@ std::optional<std::int32_t> ParseSettingInteger(std::string_view text) {
       if (d < 0) return std::nullopt;
       bits = (bits << 4) | static_cast<std::uint32_t>(d);
     }
-    // A minus negates the 32-bit pattern, wrapping as the original's StrToInt did.
+    // A minus negates the 32-bit pattern, wrapping: every hex text of up to
+    // eight digits reads as a number instead of failing at the edges.
     if (negative) bits = 0u - bits;
     return static_cast<std::int32_t>(bits);
   }

@@ -139,6 +139,15 @@ class AppTest : public ::testing::Test {
     form->show();
     QApplication::processEvents();
   }
+  // Built, shown and the active window, as keys typed by a user need.
+  TForm1& StartActive() {
+    TForm1& f = Start();
+    Show();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    QApplication::processEvents();
+    return f;
+  }
   // Asks the window to close, as the title bar's close button does.
   bool Close() { return form->close(); }
   std::string MemoText() const { return form->Memo1->Lines.Text(); }

@@ -18,12 +18,7 @@ class FindReopen : public AppTest {
   TForm1& StartWith(const std::vector<std::string>& texts, int shown) {
     Settings("keep=1\r\ntabcount=" + std::to_string(texts.size()) + "\r\ntabnum=" + std::to_string(shown) + "\r\n");
     for (std::size_t n = 0; n < texts.size(); ++n) WriteBytes(Sheet(static_cast<int>(n)), texts[n]);
-    TForm1& f = Start();
-    Show();
-    f.activateWindow();
-    QApplication::setActiveWindow(&f);
-    QApplication::processEvents();
-    return f;
+    return StartActive();
   }
   void Keys(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);

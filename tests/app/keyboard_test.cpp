@@ -10,17 +10,7 @@
 
 namespace {
 
-class Keyboard : public AppTest {
- protected:
-  TForm1& StartActive() {
-    TForm1& f = Start();
-    Show();
-    f.activateWindow();
-    QApplication::setActiveWindow(&f);
-    QApplication::processEvents();
-    return f;
-  }
-};
+class Keyboard : public AppTest {};
 
 TEST_F(Keyboard, EditorFocusedAtStartAndTabGoesRoundTheControlsInScreenOrder) {
   TForm1& f = StartActive();
