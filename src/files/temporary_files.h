@@ -14,22 +14,7 @@ bool IsTemporarySiblingName(const std::string& name);
 // Deletes the regular files of that pattern in folder (not below it; links
 // are left alone) and returns how many went. A folder that is not the user's
 // own (CheckOwnFolder) is left alone.
-// Precondition: the caller holds the program's lock (see FileLock), so no
-// other copy of the program is writing any of them right now.
+// Precondition: the caller holds the notes lock (LockNotesFolder in
+// sheets/notes_lock.h), so no other copy of the program is writing any of
+// them right now.
 int RemoveStaleTemporaryFiles(const std::string& folder);
-
-// An exclusive flock on a file, held until the object is destroyed or the
-// process ends, however it ends.
-class FileLock {
- public:
-  // Tries once, without waiting; Held() says whether it worked.
-  explicit FileLock(const std::string& path);
-  ~FileLock();
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
-  bool Held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};

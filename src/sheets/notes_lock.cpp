@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "file_lock.h"
 #include "sheet_files.h"
 
 namespace {
@@ -54,22 +54,6 @@ std::string RuntimeFolder() {
   struct stat st {};
   if (runtime == nullptr || runtime[0] != '/' || stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   return WithoutSlash(runtime);
-}
-
-// Opens and flocks a lock file (or a folder); the descriptor, or -1 with
-// errno set (EWOULDBLOCK: someone holds it).
-int TakeLock(const std::string& path, bool folder) {
-  const int fd = folder ? open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                        : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0) return -1;
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    const int err = errno;
-    close(fd);
-    errno = err;
-    return -1;
-  }
-  return fd;
 }
 
 // Only for the message a second start shows; the lock itself is the flock.
@@ -118,7 +102,7 @@ NotesLock LockNotesFolder() {
   int fileFd = -1;
   int fileErr = 0;
   try {
-    fileFd = TakeLock(NotesLockPath(), false);
+    fileFd = LockFile(NotesLockPath());
     fileErr = fileFd < 0 ? errno : 0;
   } catch (const EFileError&) {
     fileErr = EACCES;  // another user's folder: nothing of ours goes there
@@ -126,7 +110,7 @@ NotesLock LockNotesFolder() {
   if (fileFd < 0 && fileErr == EWOULDBLOCK) return NotesLock::HeldElsewhere;
 
   const std::string fallback = NotesFallbackLockPath();
-  const int fallbackFd = TakeLock(fallback, RuntimeFolder().empty());
+  const int fallbackFd = RuntimeFolder().empty() ? LockFolder(fallback) : LockFile(fallback);
   const int fallbackErr = fallbackFd < 0 ? errno : 0;
   if (fallbackFd < 0 && fallbackErr == EWOULDBLOCK) {
     if (fileFd >= 0) close(fileFd);
@@ -145,8 +129,6 @@ NotesLock LockNotesFolder() {
 }
 
 std::string NotesLockFailureText() { return g_failure; }
-
-bool NotesFolderLocked() { return g_lockFd >= 0 || g_fallbackFd >= 0; }
 
 NotesLockHolder ReadNotesLockHolder() {
   NotesLockHolder holder;

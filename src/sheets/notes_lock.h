@@ -31,11 +31,6 @@ NotesLock LockNotesFolder();
 // Why the last LockNotesFolder gave Unavailable, for the start to show.
 std::string NotesLockFailureText();
 
-// True once this process holds the lock: then no other copy of the program
-// can be writing into the notes folder (e.g. a temporary file it is about
-// to rename), so what looks left over there really is.
-bool NotesFolderLocked();
-
 // Who holds the lock, as the holder wrote it; empty fields when unknown.
 struct NotesLockHolder {
   std::string pid;

@@ -14,6 +14,7 @@
 
 #include "app_test_support.h"
 #include "front_requests.h"
+#include "held_locks.h"
 #include "second_start.h"
 
 namespace {

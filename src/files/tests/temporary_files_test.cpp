@@ -1,7 +1,4 @@
-// Temporary siblings: their names, clearing stale ones, and the lock that
-// makes clearing them safe.
-#include <signal.h>
-#include <sys/wait.h>
+// Temporary siblings: their names and clearing stale ones.
 #include <unistd.h>
 
 #include <vector>
@@ -53,37 +50,6 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyOwnRegularFiles) {
   EXPECT_EQ(ReadBytes(folder + "elsewhere"), "a link's target");
   EXPECT_TRUE(fs::exists(folder + "sub/.4.pnb.deeperrr.tmp"));
   EXPECT_EQ(RemoveStaleTemporaryFiles(folder + "missing/"), 0);
-}
-
-TEST(FileLock, OneHolderAtATimeAndFreedWhenTheHolderDies) {
-  const std::string path = FreshFolder() + "lock";
-  {
-    FileLock first(path);
-    ASSERT_TRUE(first.Held());
-    EXPECT_FALSE(FileLock(path).Held());
-  }
-  EXPECT_TRUE(FileLock(path).Held()) << "a released lock is free again";
-
-  // A holder killed outright frees it too: the kernel drops the lock.
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    FileLock held(path);
-    const char c = held.Held() ? 'y' : 'n';
-    [[maybe_unused]] ssize_t n = write(ready[1], &c, 1);
-    pause();
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 'y');
-  EXPECT_FALSE(FileLock(path).Held()) << "another process holds it";
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  EXPECT_TRUE(FileLock(path).Held());
-  close(ready[0]);
-  close(ready[1]);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "held_locks.h"
 #include "notes_lock.h"
 #include "sheets_test_support.h"
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "notes_lock.h"
 #include "sheets_test_support.h"
 #include "temporary_files.h"
 
@@ -55,12 +56,19 @@ TEST_F(SheetFolderTest, KilledStoresNeverTearASheet) {
     const std::set<std::string> entries = EntriesIn(folder_);
     if (entries.size() > 1) ++leftovers;
 
-    // What the next start does before anything else.
-    FileLock lock(folder_ + ".stores.lock");
-    ASSERT_TRUE(lock.Held());
-    RemoveStaleTemporaryFiles(folder_);
-    EXPECT_EQ(EntriesIn(folder_), (std::set<std::string>{".stores.lock", "0.pnb"}));
-    std::filesystem::remove(folder_ + ".stores.lock");
+    // What the next start does before anything else, in a process of its
+    // own as a start is: the notes lock, then the clean-up it makes safe.
+    const ChildOutcome start = RunInChild(
+        [] {
+          if (LockNotesFolder() != NotesLock::Held) return std::string("the notes lock was not taken");
+          RemoveStaleTemporaryFiles(NotesFolderLocation());
+          return std::string();
+        },
+        false);
+    ASSERT_TRUE(start.finished);
+    EXPECT_EQ(start.text, "");
+    EXPECT_EQ(EntriesIn(folder_), (std::set<std::string>{".pindoble.lock", "0.pnb"}));
+    std::filesystem::remove(NotesLockPath());
   }
   // Otherwise the rounds proved nothing about kills in the middle of a store.
   EXPECT_GT(leftovers, 0) << "no kill landed inside a store";
