@@ -1,7 +1,5 @@
 #include "second_start.h"
 
-#include <unistd.h>
-
 #include "TApplication.h"
 
 namespace {
@@ -10,12 +8,6 @@ namespace {
 // to answer; short enough that a frozen one is reported soon.
 constexpr int kConnectMs = 2000;
 constexpr int kAnswerMs = 3000;
-
-std::string ThisHost() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return name;
-}
 
 }  // namespace
 
@@ -39,6 +31,6 @@ std::optional<int> RunSecondStart(const QString& socketPath) {
   if (reply.answer == FrontAnswer::Raised) return 0;
   // It may have been closing when we asked.
   if (reply.answer == FrontAnswer::NoAnswer && LockNotesFolder() == NotesLock::Held) return std::nullopt;
-  TApplication::MessageBox(AlreadyRunningText(reply, ReadNotesLockHolder(), ThisHost()));
+  TApplication::MessageBox(AlreadyRunningText(reply, ReadNotesLockHolder(), ThisHostName()));
   return 1;
 }

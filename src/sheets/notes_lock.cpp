@@ -21,12 +21,6 @@ int g_lockFd = -1;
 int g_fallbackFd = -1;
 std::string g_failure;
 
-std::string HostName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return name;
-}
-
 std::string WithoutSlash(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
@@ -60,7 +54,7 @@ std::string RuntimeFolder() {
 void WriteHolder(int fd) {
   struct stat st {};
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  const std::string holder = std::to_string(getpid()) + "\n" + HostName() + "\n";
+  const std::string holder = std::to_string(getpid()) + "\n" + ThisHostName() + "\n";
   if (ftruncate(fd, 0) == 0) {
     [[maybe_unused]] const ssize_t n = pwrite(fd, holder.data(), holder.size(), 0);
   }
@@ -129,6 +123,12 @@ NotesLock LockNotesFolder() {
 }
 
 std::string NotesLockFailureText() { return g_failure; }
+
+std::string ThisHostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
 
 NotesLockHolder ReadNotesLockHolder() {
   NotesLockHolder holder;

@@ -31,6 +31,9 @@ NotesLock LockNotesFolder();
 // Why the last LockNotesFolder gave Unavailable, for the start to show.
 std::string NotesLockFailureText();
 
+// This computer's name as a holder writes it; empty when unknown.
+std::string ThisHostName();
+
 // Who holds the lock, as the holder wrote it; empty fields when unknown.
 struct NotesLockHolder {
   std::string pid;
