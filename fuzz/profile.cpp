@@ -15,11 +15,9 @@ namespace {
 constexpr std::string_view kSections[] = {"pindoble", "PinDoble", "other", "x"};
 constexpr std::string_view kKeys[] = {"fontname", "FONTNAME", "indir", "a", "tabnum", "width"};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
-
 std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsProfileBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsProfileBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 

@@ -1,4 +1,5 @@
-// Letter case in names that are plain ASCII (profile keys, colour names).
+// Letter case and blanks in the settings' plain-ASCII texts: profile names
+// and values, colour names, numbers.
 #pragma once
 
 #include <string_view>
@@ -12,3 +13,10 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
+
+// The blanks cut around section names, keys and values in a profile file.
+constexpr bool IsProfileBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+
+// The blanks an integer value may have in front of its sign: spaces and tabs
+// only, so a vertical tab there leaves the value unreadable.
+constexpr bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }

@@ -34,18 +34,16 @@ namespace {
 constexpr std::size_t kMaxValueLength = 2047;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
-
 std::string_view TrimFront(std::string_view s) {
   std::size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
+  while (i < s.size() && IsProfileBlank(s[i])) ++i;
   return s.substr(i);
 }
 
 std::string_view Trim(std::string_view s) {
   s = TrimFront(s);
   std::size_t n = s.size();
-  while (n > 0 && IsBlank(s[n - 1])) --n;
+  while (n > 0 && IsProfileBlank(s[n - 1])) --n;
   return s.substr(0, n);
 }
 
@@ -156,9 +154,9 @@ struct Span {
 
 Span ValueSpan(std::string_view text, const Line& line) {
   std::size_t begin = text.find('=', line.begin) + 1;
-  while (begin < line.end && IsBlank(text[begin])) ++begin;
+  while (begin < line.end && IsProfileBlank(text[begin])) ++begin;
   std::size_t end = line.end;
-  while (end > begin && IsBlank(text[end - 1])) --end;
+  while (end > begin && IsProfileBlank(text[end - 1])) --end;
   return {begin, end};
 }
 
@@ -209,8 +207,8 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     Span span = ValueSpan(text, *found.key);
     // Blanks at the ends of a value are read as the line's own blanks: a value
     // with its own takes their place, or each rewrite would add more.
-    if (!value.empty() && IsBlank(value.front())) span.begin = text.find('=', found.key->begin) + 1;
-    if (!value.empty() && IsBlank(value.back())) span.end = found.key->end;
+    if (!value.empty() && IsProfileBlank(value.front())) span.begin = text.find('=', found.key->begin) + 1;
+    if (!value.empty() && IsProfileBlank(value.back())) span.end = found.key->end;
     // The file's last line gets the break it lacks, as a new line would.
     const bool lastWithoutBreak = found.key->next == found.key->end;
     updated.reserve(text.size() - (span.end - span.begin) + value.size() + 2);

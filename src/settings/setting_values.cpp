@@ -9,8 +9,6 @@ namespace {
 
 constexpr TColor Pattern(std::uint32_t bits) { return static_cast<TColor>(bits); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -57,7 +55,7 @@ const SettingKey& KeyInfo(Key key) { return kSettingKeys.at(static_cast<std::siz
 
 std::optional<std::int32_t> ParseSettingInteger(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
+  while (i < text.size() && IsSpaceOrTab(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';

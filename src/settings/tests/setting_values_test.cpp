@@ -40,7 +40,7 @@ const std::vector<IntegerCase> kIntegerCases = {
     {"99999999999999999999999", std::nullopt},
     // Blanks in front only.
     {" 1", 1}, {"\t1", 1}, {" \t -7", -7}, {"   $10", 16},
-    {"1 ", std::nullopt}, {"1\t", std::nullopt}, {" 1 ", std::nullopt}, {"\n1", std::nullopt},
+    {"1 ", std::nullopt}, {"1\t", std::nullopt}, {" 1 ", std::nullopt}, {"\n1", std::nullopt}, {"\v1", std::nullopt},
     {"- 1", std::nullopt}, {"+ 1", std::nullopt},
     // Hexadecimal: every prefix, either case of digits, up to 8 digits.
     {"$1", 1}, {"x1", 1}, {"X1", 1}, {"0x1", 1}, {"0X1", 1},
