@@ -21,6 +21,7 @@
 #include "accessibility.h"
 #include "bar_layout.h"
 #include "find_bar.h"
+#include "folders.h"
 #include "measures.h"
 #include "rescue_file.h"
 #include "setting_values.h"
@@ -116,13 +117,6 @@ void PlaceCaretForFirstNote(TMemo* memo) {
     memo->setTextCursor(caret);
     return;
   }
-}
-
-// The folder of a chosen file: up to its last "/", which is dropped unless it is the root.
-QString FolderOf(const QString& fileName) {
-  const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
-  if (slash < 0) return {};
-  return fileName.left(slash == 0 ? 1 : slash);
 }
 
 // Every sheet file gets a tab, so the next New overwrites none and the next
@@ -674,7 +668,7 @@ void TForm1::Button3Click(QObject*) {
   if (!AddSheet()) AddSheet();
   Memo1->Lines.SetText(ReadTextFile(Utf8(OpenDialog1.FileName)));
   StoreShownSheet();  // in its sheet file at once, not at the next switch
-  SettingsFile.WriteText(Key::indir, Utf8(FolderOf(OpenDialog1.FileName)));
+  SettingsFile.WriteText(Key::indir, ParentFolder(Utf8(OpenDialog1.FileName)));
 }
 
 void TForm1::Button4Click(QObject*) {
@@ -682,7 +676,7 @@ void TForm1::Button4Click(QObject*) {
   SaveDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadText(Key::outdir)));
   if (!SaveDialog1.Execute()) return;
   WriteTextFile(Utf8(SaveDialog1.FileName), Memo1->Lines.Text());
-  SettingsFile.WriteText(Key::outdir, Utf8(FolderOf(SaveDialog1.FileName)));
+  SettingsFile.WriteText(Key::outdir, ParentFolder(Utf8(SaveDialog1.FileName)));
 }
 
 void TForm1::Button5Click(QObject* Sender) {

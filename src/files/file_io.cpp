@@ -8,17 +8,13 @@
 #include <cerrno>
 #include <utility>
 
+#include "folders.h"
 #include "temporary_files.h"
 
 namespace {
 
 // Linux's own limit on symbolic links followed while resolving one path.
 constexpr int kMaxLinkDepth = 40;
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 int NotRegularReason(mode_t mode) { return S_ISDIR(mode) ? EISDIR : kNotARegularFile; }
 
@@ -70,7 +66,7 @@ int ResolveLinks(const std::string& path, std::string& target, struct stat& st, 
       }
       link.resize(link.size() * 2);
     }
-    target = link[0] == '/' ? link : FolderOf(target) + link;
+    target = link[0] == '/' ? link : PathIn(ParentFolder(target), link);
   }
 }
 
@@ -195,7 +191,7 @@ int ReplaceFile(const std::string& path, std::string_view bytes, NewFileMode mod
     return err;
   }
   // Until the folder is flushed, a power cut may bring back the old name.
-  const std::string folder = FolderOf(target);
+  const std::string folder = ParentFolder(target);
   return SyncFolder(folder.empty() ? std::string(".") : folder);
 }
 

@@ -53,6 +53,17 @@ int MakePrivateFolders(const std::string& folder) {
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+std::string ParentFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string PathIn(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
 FolderOwner CheckOwnFolder(const std::string& folder) {
   const std::string dir = WithoutSlash(folder);
   const uid_t me = OwnUid();

@@ -15,6 +15,14 @@ std::string HomeFolder();
 // Ends in exactly one "/".
 std::string XdgFolder(const char* variable, std::string_view belowHome);
 
+// The folder part of a path, by its text alone: all before the last "/",
+// "/" when that is the only one and stands in front, "" when there is none.
+// "a/b/" gives "a/b", "//x" gives "/".
+std::string ParentFolder(const std::string& path);
+
+// "folder/name"; "/name" in the root, and name alone in "" (no folder part).
+std::string PathIn(const std::string& folder, const std::string& name);
+
 // mkdir -p. Every folder it creates is 0700 whatever the umask; existing ones
 // are left alone. 0 or errno.
 int MakePrivateFolders(const std::string& folder);

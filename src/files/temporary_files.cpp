@@ -41,13 +41,12 @@ void RandomName(char* out, std::size_t n) {
 }  // namespace
 
 int CreateTemporarySibling(const std::string& target, int permissions, std::string& tempPath) {
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = target.substr(folder.size(), kMaxBaseLength);
+  const std::string folder = ParentFolder(target);
+  const std::string base = target.substr(target.rfind('/') + 1, kMaxBaseLength);
   for (int attempt = 0; attempt < 100; ++attempt) {
     char random[kRandomLength];
     RandomName(random, kRandomLength);
-    tempPath = folder + "." + base + "." + std::string(random, kRandomLength) + std::string(kSuffix);
+    tempPath = PathIn(folder, "." + base + "." + std::string(random, kRandomLength) + std::string(kSuffix));
     const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

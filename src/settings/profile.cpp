@@ -167,12 +167,6 @@ std::string_view Unquoted(std::string_view value) {
   return value;
 }
 
-// The folder part of path, "" when it has none.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -232,7 +226,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     updated.append(text, 0, at).append(added).append(text, at);
   }
 
-  if (const std::string folder = FolderOf(path); !folder.empty() && MakePrivateFolders(folder) != 0) return false;
+  if (const std::string folder = ParentFolder(path); !folder.empty() && MakePrivateFolders(folder) != 0) return false;
   bool shortWrite = false;
   return ReplaceFile(path, updated, NewFileMode::Private, shortWrite) == 0;
 }

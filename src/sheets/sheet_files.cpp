@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "file_io.h"
+#include "folders.h"
 #include "sheet_stamps.h"
 #include "sheet_stores.h"
 #include "trash.h"
@@ -28,8 +29,8 @@ std::string CannotOpen(const std::string& path, int err) {
 
 // Sheets are private notes; files saved elsewhere are created as other programs do.
 NewFileMode ModeFor(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const bool inNotesFolder = slash != std::string::npos && path.compare(0, slash + 1, NotesFolderLocation()) == 0;
+  const std::string folder = ParentFolder(path);
+  const bool inNotesFolder = !folder.empty() && PathIn(folder, "") == NotesFolderLocation();
   return inNotesFolder ? NewFileMode::Private : NewFileMode::Umask;
 }
 

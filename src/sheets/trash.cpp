@@ -32,9 +32,8 @@ bool DeviceOf(std::string folder, dev_t& dev) {
     }
     if (errno != ENOENT && errno != ENOTDIR) return false;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const std::size_t slash = folder.rfind('/');
-    if (slash == std::string::npos) return false;
-    folder.resize(slash == 0 ? 1 : slash);
+    folder = ParentFolder(folder);
+    if (folder.empty()) return false;
   }
 }
 
@@ -74,15 +73,6 @@ std::string Absolute(const std::string& path) {
 TrashResult Delete(const std::string& path) {
   if (unlink(path.c_str()) == 0) return TrashResult::Deleted;
   return errno == ENOENT ? TrashResult::Missing : TrashResult::Failed;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // A folder of ours that nobody else can have prepared: a real folder (no
@@ -134,7 +124,7 @@ Put PutInto(const std::string& path, const std::string& files, const std::string
     if (MoveWithoutReplacing(path, target)) {
       Flush(files);
       if (!info.empty()) Flush(info);
-      Flush(FolderOf(path));
+      Flush(ParentFolder(path));
       if (where != nullptr) *where = {target, infoPath};
       return Put::Done;
     }
@@ -148,12 +138,12 @@ Put PutInto(const std::string& path, const std::string& files, const std::string
 
 // The file's path from the top of its file system, for a topdir trash's entry.
 bool PathBelowTopdir(const std::string& full, const std::string& topdir, std::string& relative) {
-  char* real = realpath(FolderOf(full).c_str(), nullptr);
+  char* real = realpath(ParentFolder(full).c_str(), nullptr);
   if (real == nullptr) return false;
   const std::string folder = real;
   free(real);
   const std::string prefix = topdir == "/" ? "/" : topdir + "/";
-  const std::string file = Join(folder, full.substr(full.rfind('/') + 1));
+  const std::string file = PathIn(folder, full.substr(full.rfind('/') + 1));
   if (file.compare(0, prefix.size(), prefix) != 0) return false;
   relative = file.substr(prefix.size());
   return true;
@@ -221,7 +211,7 @@ TrashFlushBatch::~TrashFlushBatch() {
 }
 
 std::string TopdirOf(const std::string& path) {
-  char* real = realpath(FolderOf(Absolute(path)).c_str(), nullptr);
+  char* real = realpath(ParentFolder(Absolute(path)).c_str(), nullptr);
   if (real == nullptr) return {};
   std::string top = real;
   free(real);
@@ -229,7 +219,7 @@ std::string TopdirOf(const std::string& path) {
   if (stat(top.c_str(), &st) != 0) return {};
   const dev_t dev = st.st_dev;
   while (top != "/") {
-    const std::string parent = FolderOf(top);
+    const std::string parent = ParentFolder(top);
     if (stat(parent.c_str(), &st) != 0) return {};
     if (st.st_dev != dev) break;
     top = parent;
@@ -244,13 +234,13 @@ std::string TopdirTrashFolder(const std::string& topdir) {
   };
   // The administrator's shared trash counts only as a sticky real folder:
   // otherwise anyone could swap our folder in it.
-  const std::string shared = Join(topdir, ".Trash");
+  const std::string shared = PathIn(topdir, ".Trash");
   struct stat st {};
   if (lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0) {
     const std::string mine = shared + "/" + uid;
     if (usable(mine)) return mine + "/";
   }
-  const std::string own = Join(topdir, ".Trash-" + uid);
+  const std::string own = PathIn(topdir, ".Trash-" + uid);
   return usable(own) ? own + "/" : std::string();
 }
 
@@ -281,7 +271,7 @@ TrashResult MoveToTrash(const std::string& path, TrashedPlace* where) {
   if (put == Put::Gone) return TrashResult::Missing;
 
   // No trash takes it: kept beside it rather than lost.
-  const std::string keep = Join(FolderOf(full), "closed");
+  const std::string keep = PathIn(ParentFolder(full), "closed");
   if (OwnPrivateFolder(keep)) put = PutInto(full, keep + "/", {}, full, where);
   if (put == Put::Done) return TrashResult::Kept;
   return put == Put::Gone ? TrashResult::Missing : TrashResult::Failed;

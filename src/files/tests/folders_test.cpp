@@ -1,4 +1,5 @@
-// The XDG folders, private folders, and the ownership rule for them.
+// Paths' folder parts, the XDG folders, private folders, and the ownership
+// rule for them.
 #include <unistd.h>
 
 #include <optional>
@@ -32,6 +33,32 @@ TEST(XdgFolder, AbsoluteVariableElseBelowHome) {
     ScopedEnv var("XDG_STATE_HOME", row.value);
     ScopedEnv home("HOME", row.home);
     EXPECT_EQ(XdgFolder("XDG_STATE_HOME", ".local/state"), row.expected);
+  }
+}
+
+// A path's folder and a name put back into it give the path again, up to the
+// spelling of a doubled slash.
+TEST(ParentFolder, TheFolderPartByTheTextAlone) {
+  struct Row {
+    std::string path;
+    std::string folder;
+    std::string rejoined;  // PathIn(folder, the name after the last "/")
+  };
+  const std::vector<Row> rows = {
+      {"/home/u/notes/0.pnb", "/home/u/notes", "/home/u/notes/0.pnb"},
+      {"a/b", "a", "a/b"},
+      {"/x", "/", "/x"},          // in the root: the root, not ""
+      {"/", "/", "/"},
+      {"x", "", "x"},             // no slash: no folder part
+      {"", "", ""},
+      {"a/b/", "a/b", "a/b/"},    // a trailing slash: what stands before it
+      {"//x", "/", "/x"},         // two slashes in front: the root
+      {"a//b", "a/", "a//b"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(ParentFolder(row.path), row.folder);
+    EXPECT_EQ(PathIn(ParentFolder(row.path), row.path.substr(row.path.rfind('/') + 1)), row.rejoined);
   }
 }
 
