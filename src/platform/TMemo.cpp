@@ -25,6 +25,7 @@
 #include "TApplication.h"
 #include "contrast.h"
 #include "memo_text.h"
+#include "shown_breaks.h"
 
 namespace {
 // QString holds at most 2^31 - 1 UTF-16 units; leave room for the escapes.
@@ -269,7 +270,8 @@ void TMemo::InsertLines(QTextCursor& cursor, QStringView text) {
   qsizetype from = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
-    if (c != u'\n' && c != u'\r' && c != 0x2029 && c != 0xFDD0 && c != 0xFDD1) continue;
+    // A line separator stays in the line, as Qt's own insertText keeps it.
+    if (c != u'\n' && c != u'\r' && (!ShownAsBreak(c) || c == kLineSeparator)) continue;
     cursor.insertText(text.sliced(from, i - from).toString());
     cursor.insertBlock(QTextBlockFormat(), cursor.charFormat());
     if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
@@ -312,7 +314,7 @@ QMimeData* TMemo::createMimeDataFromSelection() const {
   text += QStringView(selected).sliced(from);
   for (QChar& c : text) {
     const char16_t u = c.unicode();
-    if (u == 0x2029 || u == 0x2028 || u == 0xFDD0 || u == 0xFDD1) c = u'\n';
+    if (ShownAsBreak(u)) c = u'\n';
     else if (u == 0xA0) c = u' ';
   }
   auto* data = new QMimeData;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "shown_breaks.h"
+
 namespace {
 
 // Eight bytes at a time for the common case, plain ASCII text: a switch of a
@@ -28,10 +30,8 @@ bool HasLineFeed16(std::uint64_t x) {
 }
 
 constexpr char32_t kEscapeBase = 0x10FF00;
-constexpr char16_t kLineSeparator = 0x2028;
-
 bool NeedsEscape(char32_t c) {
-  return c == 0x2029 || c == 0x2028 || c == 0xFDD0 || c == 0xFDD1 || (c >= kEscapeBase && c <= kEscapeBase + 0xFF);
+  return ShownAsBreak(c) || (c >= kEscapeBase && c <= kEscapeBase + 0xFF);
 }
 
 void AppendCodePoint(char16_t*& out, char32_t c) {
@@ -216,7 +216,7 @@ void AppendMemoBytes(QStringView text, std::string& bytes) {
         *o++ = static_cast<char>(c - kEscapeBase);
         continue;
       }
-    } else if (c == 0x2029 || c == kLineSeparator) {
+    } else if (c == kParagraphSeparator || c == kLineSeparator) {
       *o++ = '\r';
       *o++ = '\n';
       continue;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "file_io.h"
+#include "shown_breaks.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool Skipped(char32_t c) {
 
 // The characters the editor holds as escaped bytes or shows as breaks.
 bool Break(char32_t c) {
-  return c == 0 || c == '\r' || c == '\n' || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 ||
+  return c == 0 || c == '\r' || c == '\n' || ShownAsBreak(c) ||
          (c >= 0xD800 && c <= 0xDFFF) || c >= 0x10FF00;
 }
 
