@@ -1,7 +1,9 @@
 # Installs the build into a scratch prefix and checks that every file lands
 # in its standard place and that the installed desktop integration is valid.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DAPP_ID=... -DVERSION=...
-#         -DDESKTOP_FILE_VALIDATE=... -DAPPSTREAMCLI=... -P CheckInstallTree.cmake
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DINSTALLED_FILES=... -DAPP_ID=...
+#         -DVERSION=... -DDESKTOP_FILE_VALIDATE=... -DAPPSTREAMCLI=...
+#         -P CheckInstallTree.cmake
+# INSTALLED_FILES is data/installed-files, the list the package test checks too.
 
 function(fail what)
   message(FATAL_ERROR "install tree: ${what}")
@@ -20,20 +22,16 @@ set(prefix "${root}/usr")
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
 
 set(share "${prefix}/share")
-set(expected
-  "${prefix}/bin/pindoble"
-  "${share}/applications/pindoble.desktop"
-  "${share}/icons/hicolor/32x32/apps/pindoble.png"
-  "${share}/icons/hicolor/scalable/apps/pindoble.svg"
-  "${share}/metainfo/${APP_ID}.metainfo.xml")
-foreach(f IN LISTS expected)
-  if(NOT EXISTS "${f}")
-    fail("missing ${f}")
+file(STRINGS "${INSTALLED_FILES}" installed REGEX "^[^#]")
+if(NOT installed)
+  fail("no paths in ${INSTALLED_FILES}")
+endif()
+foreach(f IN LISTS installed)
+  string(REGEX REPLACE "\\.gz$" "" uncompressed "${f}")
+  if(NOT EXISTS "${prefix}/${f}" AND NOT EXISTS "${prefix}/${uncompressed}")
+    fail("missing ${prefix}/${f}")
   endif()
 endforeach()
-if(NOT EXISTS "${share}/man/man1/pindoble.1.gz" AND NOT EXISTS "${share}/man/man1/pindoble.1")
-  fail("missing the man page in ${share}/man/man1")
-endif()
 run(test -x "${prefix}/bin/pindoble")
 
 # The menu entry starts the installed program and names the installed icon.

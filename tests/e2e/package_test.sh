@@ -97,7 +97,10 @@ cat "$work/lintian.log"
 # --- control fields ------------------------------------------------------------
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = pindoble ] || e2e_fail "Package is '$(field Package)'"
-[ "$(field Version)" = 1.0.0.0 ] || e2e_fail "Version is '$(field Version)'"
+project_version=$(sed -n 's/^project(pindoble VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+[ -n "$project_version" ] || e2e_fail "CMakeLists.txt names no project VERSION"
+[ "$(field Version)" = "$project_version" ] ||
+  e2e_fail "Version is '$(field Version)', the project's is $project_version"
 [ "$(field Section)" = editors ] || e2e_fail "Section is '$(field Section)'"
 [ "$(field Architecture)" = "$arch" ] || e2e_fail "Architecture is '$(field Architecture)'"
 [ "$(field Recommends)" = fonts-liberation ] || e2e_fail "Recommends is '$(field Recommends)'"
@@ -128,17 +131,12 @@ done
 
 # --- contents -----------------------------------------------------------
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents.txt"
-for path in \
-  ./usr/bin/pindoble \
-  ./usr/share/applications/pindoble.desktop \
-  ./usr/share/icons/hicolor/32x32/apps/pindoble.png \
-  ./usr/share/icons/hicolor/scalable/apps/pindoble.svg \
-  ./usr/share/metainfo/io.github.pindoble.pindoble.metainfo.xml \
-  ./usr/share/man/man1/pindoble.1.gz \
-  ./usr/share/doc/pindoble/copyright \
-  ./usr/share/doc/pindoble/changelog.gz; do
-  grep -qxF "$path" "$work/contents.txt" || e2e_fail "package lacks $path"
-done
+# What the install puts below /usr, and the two files debhelper adds.
+grep -qv '^#' "$source_dir/data/installed-files" || e2e_fail "data/installed-files lists no path"
+while IFS= read -r path; do
+  grep -qxF "./usr/$path" "$work/contents.txt" || e2e_fail "package lacks ./usr/$path"
+done < <(grep -v '^#' "$source_dir/data/installed-files"
+         printf '%s\n' share/doc/pindoble/copyright share/doc/pindoble/changelog.gz)
 if grep -vE '^\./((usr/?|usr/(bin|share)(/.*)?))?$' "$work/contents.txt" >"$work/stray.txt"; then
   e2e_fail "package holds files outside /usr/bin and /usr/share: $(tr '\n' ' ' <"$work/stray.txt")"
 fi
