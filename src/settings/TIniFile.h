@@ -15,8 +15,6 @@ class TIniFile {
   // ~/.config/pindoble/); messages still name the file as given.
   explicit TIniFile(std::string_view fileName);
 
-  const std::string& Path() const { return path_; }
-
   std::string ReadSettingText(std::string_view section, std::string_view key,
                               std::string_view def) const;
   std::int32_t ReadSettingInteger(std::string_view section, std::string_view key,

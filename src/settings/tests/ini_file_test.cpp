@@ -61,8 +61,11 @@ TEST(SettingsFolder, WithoutHomeUsesTheAccountsHome) {
 
 TEST_F(IniFileTest, CreateBindsTheNameAndTouchesNoFile) {
   const TIniFile ini(kSettingsFileName);
-  EXPECT_EQ(ini.Path(), Ini().string());
   EXPECT_FALSE(std::filesystem::exists(config_ / "pindoble"));
+  // Bound to the file in the settings folder: what is put there reads back.
+  std::filesystem::create_directories(Ini().parent_path());
+  WriteBytes(Ini(), "[pindoble]\r\nwidth=123\r\n");
+  EXPECT_EQ(ini.ReadInteger(Key::width), 123);
 }
 
 TEST_F(IniFileTest, FirstStartReadsEveryDefaultAndCreatesNothing) {
