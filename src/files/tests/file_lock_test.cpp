@@ -16,6 +16,8 @@ struct LockCase {
   bool folder;
 };
 
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
 class LockHelper : public ::testing::TestWithParam<LockCase> {};
 
 // Whether a new taker gets the lock; what it took is dropped again at once.
