@@ -50,7 +50,7 @@ const std::vector<IntegerCase> kIntegerCases = {
     {"$", std::nullopt}, {"x", std::nullopt}, {"0x", std::nullopt}, {"0X", std::nullopt},
     {"$G", std::nullopt}, {"0x1G", std::nullopt}, {"$-1", std::nullopt}, {"$ 1", std::nullopt},
     {"00x1", std::nullopt}, {"0b1", std::nullopt}, {"#FF", std::nullopt}, {"h1", std::nullopt},
-    // A sign before hex negates the 32-bit pattern, wrapping like StrToInt.
+    // A sign before hex negates the 32-bit pattern, wrapping round in 32 bits.
     {"+$10", 16}, {"-$1", -1}, {"-0x10", -16}, {"-$FFFFFFFF", 1}, {"-$80000000", kMin},
     // Anything else.
     {"", std::nullopt}, {" ", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt},
