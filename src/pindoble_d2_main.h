@@ -1,5 +1,5 @@
-// The main window: its controls as the form describes them, and one handler
-// per event.
+// The main window: its controls and one handler per event. What is stored
+// when lives in Autosave and ShownSheet, which the handlers call.
 #pragma once
 
 #include <QObject>
@@ -25,7 +25,7 @@ class TForm1 : public TForm {
   TForm1();
   ~TForm1() override;
 
-  // Controls, in the order the form declares them, with what each shows.
+  // The controls, each with what it shows.
   // The bar's buttons shorten their captions to one letter when narrow.
   TOpenDialog OpenDialog1;   // Load's file dialog
   TPanel* Panel0;            // fills the window; its raised edge drags it while Title is off
