@@ -156,12 +156,13 @@ TForm1::TForm1() {
   WireEvents();
   autosave_ = new Autosave(this, Memo1->document(), [this] { AutosaveShownSheet(); });
   shown_ = new ShownSheet(this, Memo1, TabControl1, currentSheet_, *autosave_);
-  // Not in the middle of Close: its renumbering may have given the shown
-  // sheet's number to another sheet.
+  // What was typed is stored before a modal opens, and at an exit without a
+  // close: the editor's text is the user's, and even a broken X connection
+  // must not lose it. Never in the middle of Close, whose renumbering may
+  // have given the shown sheet's number to another sheet.
   TApplication::SetBeforeModal([this] {
     if (!ClosingSheet) shown_->StoreBeforeModal();
   });
-  // The editor's text is the user's: even a broken X connection must not lose it.
   ArmExitHook([this] {
     if (!ClosingSheet) shown_->Store();
   });
