@@ -118,7 +118,7 @@ void BM_FindInWindow(benchmark::State& state) {
   double longestClick = 0;  // a tab click's switch, for comparison: the find's switch is the same
   for (auto _ : state) {
     state.PauseTiming();
-    if (CurrentSheet != 0) {
+    if (form->CurrentSheet != 0) {
       QElapsedTimer click;
       click.start();
       form->TabControl1->UserSelectTab(0);
@@ -139,7 +139,7 @@ void BM_FindInWindow(benchmark::State& state) {
       longestHeld = std::max(longestHeld, held.nsecsElapsed() / 1e6);
       longestCpu = std::max(longestCpu, ThreadCpuMs() - cpu);
     }
-    if (CurrentSheet != kSheets - 1 || form->Memo1->textCursor().selectedText() != QString::fromLatin1(kWord))
+    if (form->CurrentSheet != kSheets - 1 || form->Memo1->textCursor().selectedText() != QString::fromLatin1(kWord))
       state.SkipWithError("the word was not selected in the last sheet");
   }
   state.counters["longest_event_loop_turn_ms"] = longestHeld;

@@ -280,11 +280,9 @@ void BM_New10MB(benchmark::State& state) {
     if (Failed(state, boxes)) break;
     // Back to sheet 0 with its 10 MB shown.
     const int last = form->TabControl1->Tabs.Count() - 1;
+    form->TabControl1->UserSelectTab(0);
     form->TabControl1->Tabs.Delete(last);
     DeleteSheetFile(last);
-    form->TabControl1->SetTabIndex(0);
-    CurrentSheet = 0;
-    form->Memo1->Lines.SetText(SheetA());
     ShowNow(*form);
     state.ResumeTiming();
   }

@@ -13,7 +13,7 @@
 #include "notes_lock.h"
 #include "pindoble_d2_main.h"
 #include "second_start.h"
-#include "sheet_files.h"
+#include "sheet_paths.h"
 #include "temporary_files.h"
 #include "termination.h"
 

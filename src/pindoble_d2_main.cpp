@@ -1,17 +1,15 @@
 #include "pindoble_d2_main.h"
 
-#include <QCoreApplication>
 #include <QKeySequence>
-#include <QMouseEvent>
 #include <QShortcut>
-#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWindow>
 #include <cstdio>
 #include <ctime>
-#include <memory>
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include "TApplication.h"
@@ -22,23 +20,17 @@
 #include "bar_layout.h"
 #include "find_bar.h"
 #include "folders.h"
-#include "measures.h"
 #include "rescue_file.h"
 #include "setting_values.h"
 #include "sheet_files.h"
+#include "sheet_paths.h"
 #include "sheet_stamps.h"
-#include "sheet_stores.h"
-#include "sheet_watch.h"
 #include "termination.h"
 #include "title_lettering.h"
 #include "trash.h"
 
 TForm1* Form1 = nullptr;
 const QString TitleText = QStringLiteral("Pindoble v1.1");
-std::int32_t CurrentSheet = 0;
-bool ClosingSheet = false;
-QPoint DragOrigin(0, 0);
-bool ShownSheetUnread = false;
 
 const char* const kHelpText =
     "Pindoble\r\n"
@@ -119,13 +111,35 @@ void PlaceCaretForFirstNote(TMemo* memo) {
   }
 }
 
-// Every sheet file gets a tab, so the next New overwrites none and the next
-// exit loses none: files past the remembered tabs were left by a session that
-// never reached its exit (a crash, a power cut), and a gap among them by a
-// Close cut short, whose renumbering is finished here. `shown` follows its file.
-void AddTabsForEverySheetFile(TTabControl* tabs, std::int32_t& shown) {
-  const std::int32_t files = std::min(CloseSheetNumberGaps(shown), kMaxTabCount);
-  while (tabs->Tabs.Count() < files) tabs->Tabs.Add(QString::number(tabs->Tabs.Count()));
+// The title bar's lettering: the word embossed, the credit line beside it,
+// each character where LayOutTitleLettering puts it. The screen's font changes
+// only where the next character needs another one.
+void LetterTitleBar(TScreenCanvas& screen) {
+  const unsigned highlight = ColorToQColor(clBtnHighlight).rgb() & 0xFFFFFF;
+  const unsigned face = ColorToQColor(clBtnFace).rgb() & 0xFFFFFF;
+  std::optional<LetterFont> current;
+  auto use = [&](LetterFont f) {
+    if (current == f) return;
+    const LetterLook look = LookOf(f, false, highlight, face);
+    screen.SetFont(look.face, look.points, look.bold, false);
+    current = f;
+  };
+  use(LetterFont::Word);
+  const int wordHeight = screen.TextHeight();
+  auto measure = [&](LetterFont f, const QString& ch) {
+    use(f);
+    return screen.TextWidth(ch);
+  };
+  // In screen pixels, which the window's own measures are not at a scale factor.
+  const QRect outer = screen.WindowRect();
+  const auto letters = LayOutTitleLettering(outer.left(), outer.top(), outer.width(), outer.height(),
+                                            screen.WindowClientHeight(),
+                                            QString::fromLatin1(kWord.data(), static_cast<qsizetype>(kWord.size())),
+                                            kCreditLine, {wordHeight, measure});
+  for (const Letter& l : letters) {
+    use(l.font);
+    screen.TextOut(l.x, l.y, l.text, LookOf(l.font, l.shadow, highlight, face).rgb);
+  }
 }
 
 }  // namespace
@@ -134,14 +148,17 @@ TForm1::TForm1() {
   Form1 = this;
   BuildForm();
   WireEvents();
-  sheetWatch_ = new ShownSheetWatch(this, [this] { TApplication::WhenIdle(this, [this] { CheckShownSheet(); }); });
-  storeMark_ = new StoreMark(TabControl1);
-  TApplication::SetBeforeModal([this] { StoreBeforeModal(); });
-  // The editor's text is the user's: even a broken X connection must not lose it.
-  // Not in the middle of Close: its renumbering may have given the shown
-  // sheet's number to another sheet.
-  ArmExitHook([] {
-    if (Form1 && !ClosingSheet) Form1->StoreShownSheet();
+  autosave_ = new Autosave(this, Memo1->document(), [this] { AutosaveShownSheet(); });
+  shown_ = new ShownSheet(this, Memo1, TabControl1, currentSheet_, *autosave_);
+  // What was typed is stored before a modal opens, and at an exit without a
+  // close: the editor's text is the user's, and even a broken X connection
+  // must not lose it. Never in the middle of Close, whose renumbering may
+  // have given the shown sheet's number to another sheet.
+  TApplication::SetBeforeModal([this] {
+    if (!ClosingSheet) shown_->StoreBeforeModal();
+  });
+  ArmExitHook([this] {
+    if (!ClosingSheet) shown_->Store();
   });
   TApplication::Dispatch([this] { FormCreate(this); });
 }
@@ -252,11 +269,11 @@ void TForm1::BuildForm() {
 
   // A match in another sheet is reached as a click on its tab would reach it.
   FindBar1 = new FindBar(Panel1, Memo1,
-                         {[] { return CurrentSheet; }, [this] { return TabControl1->Tabs.Count(); },
+                         {[this] { return CurrentSheet; }, [this] { return TabControl1->Tabs.Count(); },
                           [](std::int32_t n) { return SheetPath(n); },
                           [this](std::int32_t n) {
                             TabControl1->UserSelectTab(n);
-                            return CurrentSheet == n && !ShownSheetUnread;
+                            return CurrentSheet == n && !shown_->Unread();
                           }});
 }
 
@@ -280,134 +297,52 @@ void TForm1::WireEvents() {
   Panel3->OnClick = [this] { Panel3Click(Panel3); };
   Panel4->OnClick = [this] { Panel4Click(Panel4); };
 
-  // Shortcuts as GNOME and KDE programs have them; each presses its button,
-  // so it runs the same handler the same way as a click.
-  auto shortcut = [this](QKeySequence keys, std::function<void()> run) {
-    QObject::connect(new QShortcut(keys, this), &QShortcut::activated, this, std::move(run));
-  };
-  auto press = [](TButton* b) { return [b] { b->click(); }; };
+  WireShortcuts();
+}
+
+// Shortcuts as GNOME and KDE programs have them. A button's shortcut presses
+// the button, so it runs the same handler the same way as a click; the
+// tooltips in BuildForm name each of them.
+void TForm1::WireShortcuts() {
+  auto press = [](TButton* b) -> std::function<void()> { return [b] { b->click(); }; };
   // From a switch or button, the focus goes to the editor with the sheet
   // now shown, where a screen reader speaks which sheet that is.
-  auto adjacentSheet = [this](int step) {
+  auto adjacentSheet = [this](int step) -> std::function<void()> {
     return [this, step] {
       const int before = TabControl1->TabIndex();
       TabControl1->UserSelectAdjacent(step);
       if (TabControl1->TabIndex() != before && !TabControl1->hasFocus()) Memo1->setFocus(Qt::ShortcutFocusReason);
     };
   };
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), adjacentSheet(1));
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), adjacentSheet(-1));
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), press(Button1));
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), press(Button2));
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), press(Button3));
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), press(Button4));
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), press(Button5));
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), press(Button7));
-  // "+" shares its key with "=" on most layouts.
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), press(Button7));
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FindBar1->Open(); });
-  shortcut(QKeySequence(Qt::Key_F3), [this] { FindBar1->FindAgain(true); });
-  shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindBar1->FindAgain(false); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
-           [this] { TApplication::Dispatch([this] { ReopenClosedSheet(this); }); });
-
-  for (QTimer* timer : {&autosavePause_, &autosaveDeadline_}) {
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % late
-    connect(timer, &QTimer::timeout, this, [this] { AutosaveDue(); });
-  }
-  autosavePause_.setInterval(kAutosavePause);
-  autosaveDeadline_.setInterval(kAutosaveDeadline);
-  connect(Memo1->document(), &QTextDocument::contentsChanged, this, [this] { SheetEdited(); });
+  const std::pair<QKeySequence, std::function<void()>> shortcuts[] = {
+      {Qt::CTRL | Qt::Key_PageDown, adjacentSheet(1)},
+      {Qt::CTRL | Qt::Key_PageUp, adjacentSheet(-1)},
+      {Qt::CTRL | Qt::Key_N, press(Button1)},
+      {Qt::CTRL | Qt::Key_W, press(Button2)},
+      {Qt::CTRL | Qt::Key_O, press(Button3)},
+      {Qt::CTRL | Qt::Key_S, press(Button4)},
+      {Qt::CTRL | Qt::Key_Minus, press(Button5)},
+      {Qt::CTRL | Qt::Key_Plus, press(Button7)},
+      {Qt::CTRL | Qt::Key_Equal, press(Button7)},  // "+" shares its key with "=" on most layouts
+      {Qt::CTRL | Qt::Key_F, [this] { FindBar1->Open(); }},
+      {Qt::Key_F3, [this] { FindBar1->FindAgain(true); }},
+      {Qt::SHIFT | Qt::Key_F3, [this] { FindBar1->FindAgain(false); }},
+      {Qt::CTRL | Qt::SHIFT | Qt::Key_T, [this] { TApplication::Dispatch([this] { ReopenClosedSheet(this); }); }},
+  };
+  for (const auto& [keys, run] : shortcuts) connect(new QShortcut(keys, this), &QShortcut::activated, this, run);
 }
 
-// Loads and stores leave the document unmodified; only the user's edits start the timers.
-void TForm1::SheetEdited() {
-  if (!Memo1->document()->isModified()) return;
-  autosavePause_.start();
-  if (!autosaveDeadline_.isActive()) autosaveDeadline_.start();
-}
+void TForm1::AutosaveShownSheet() { shown_->AutosaveStore(); }
 
-void TForm1::AutosaveDue() {
-  autosavePause_.stop();
-  autosaveDeadline_.stop();
-  if (autosaveWaiting_) return;
-  autosaveWaiting_ = true;
-  TApplication::WhenIdle(this, [this] {
-    autosaveWaiting_ = false;
-    AutosaveShownSheet();
-  });
-}
-
-// Runs only while no handler runs, so CurrentSheet names the sheet whose text
-// the editor holds. The main thread copies the text, a large one in slices
-// between which typing goes on; encoding and writing happen on the background
-// thread, in order with every other sheet file operation. A handler's own
-// store drops a copy under way, so the copy's store never lands under another
-// sheet's number nor after a newer store. A failure shows nothing: the next
-// change stores again, and the handlers' own stores report as ever.
-void TForm1::AutosaveShownSheet() {
-  // A copy under way takes every edit up to its last slice.
-  if (!Memo1->document()->isModified() || Memo1->Lines.SnapshotPending()) return;
-  const std::int32_t sheet = CurrentSheet;
-  Memo1->Lines.SnapshotInSlices([this, sheet](std::function<std::string()> bytes) {
-    if (sheet != CurrentSheet || !Memo1->document()->isModified()) return;
-    QueueShownSheetStore(std::move(bytes));
-  });
-}
-
-// Stores the editor's text under the shown sheet's number. Text that is not
-// the sheet's own (see ShownSheetUnread) is stored only once the user edits it.
-void TForm1::StoreShownSheet() {
-  Memo1->Lines.CancelSnapshot();  // this store holds the newest text
-  if (ShownSheetUnread && !Memo1->document()->isModified()) return;
-  NewStoreGeneration();
-  try {
-    // Another program's text, with nothing typed here since, stays.
-    if (!ClearWayForStore()) return;
-    WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
-  } catch (const std::exception& e) {
-    storeMark_->ShowNotSaved(CurrentSheet, QString::fromUtf8(e.what()));
-    throw;
-  }
-  ShownSheetUnread = false;
-  Memo1->document()->setModified(false);  // nothing left for the autosave
-  storeMark_->ClearNotSaved();
-}
-
-// Loads the shown sheet's file. When it cannot be read or shown (a file the
-// editor cannot hold, no memory), the editor's text is kept from being stored
-// over it until the user edits.
-void TForm1::LoadShownSheet() {
-  NewStoreGeneration();
-  try {
-    Memo1->Lines.SetText(ReadTextFile(SheetPath(CurrentSheet)));
-    ShownSheetUnread = false;
-  } catch (...) {
-    ShownSheetUnread = true;
-    Memo1->document()->setModified(false);
-    throw;
-  }
-}
-
-// The help text is no sheet's own: it may become the first text of a sheet
-// that has no file yet, but never replaces a sheet's file (one that a failed
-// start does not count, say) nor lands under a number no tab shows.
-void TForm1::GuardHelpText() {
-  if (ShownSheetUnread) return;
-  const bool tab = CurrentSheet >= 0 && CurrentSheet < TabControl1->Tabs.Count();
-  if (tab && !SheetFileExists(CurrentSheet)) return;
-  ShownSheetUnread = true;
-  Memo1->document()->setModified(false);
-}
+bool TForm1::ShownSheetUnread() const { return shown_->Unread(); }
 
 // The one place the shown sheet changes: its tab is selected (none for a
 // number outside the tabs) and the editor's text belongs to it from here on.
 void TForm1::SelectSheet(std::int32_t number) {
   TabControl1->SetTabIndex(number);
-  CurrentSheet = number;
+  currentSheet_ = number;
   NameShownSheet();
-  WatchShownSheet();
+  shown_->Watch();
 }
 
 // The editor's name tells a screen reader's user which sheet it shows, and
@@ -423,70 +358,104 @@ void TForm1::NameShownSheet() {
                            : QStringLiteral("Note, sheet %1").arg(CurrentSheet));
 }
 
+// New: the new sheet takes the next number. A file already there (restored
+// from the trash, or typed into under a hand-edited number) is that sheet's
+// text and is shown, never emptied. False when it took over such a file.
+bool TForm1::AddSheet() {
+  shown_->Store();
+  TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
+  SelectSheet(TabControl1->Tabs.Count() - 1);
+  Memo1->setFocus();
+  if (shown_->LoadIfFileExists()) {
+    shown_->AddTabsForUncountedSheets();
+    return false;
+  }
+  shown_->StartEmpty();
+  return true;
+}
+
 void TForm1::FormCreate(QObject*) {
-  ClosingSheet = false;
-  ShownSheetUnread = false;
+  ShowFirstSheet();
+  // Whatever fails on the way, the help text is kept from replacing a sheet's
+  // file before the failure is reported.
+  std::exception_ptr failure;
+  bool sheetLoaded = false;
+  try {
+    sheetLoaded = RestoreFromSettings();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!sheetLoaded) shown_->GuardHelpText();
+  if (failure) std::rethrow_exception(failure);
+  NameShownSheet();  // tabs for left-over sheet files may have come after the selection
+  Resize();
+}
+
+// One tab, sheet 0 shown with the help text, until the settings say more.
+void TForm1::ShowFirstSheet() {
   TabControl1->Tabs.Add(QStringLiteral("0"));
   Font.SetName(QStringLiteral("arial"));
   SelectSheet(0);
-  bool sheetLoaded = false;
-  try {
-    TIniFile SettingsFile(kSettingsFileName);
-    TFont& editor = Memo1->Font;
-    editor.SetName(QString::fromStdString(SettingsFile.ReadText(Key::fontname)));
-    editor.SetSize(SettingsFile.ReadInteger(Key::fontsize));
-    editor.SetColor(TextToColor(SettingsFile.ReadText(Key::fontcolor)));
-    if (auto style = CodeToStyle(SettingsFile.ReadInteger(Key::fontstyle)))
-      editor.SetStyle((style->bold ? TFontStyles{fsBold} : 0u) | (style->italic ? TFontStyles{fsItalic} : 0u));
+}
 
-    const bool onTop = SettingsFile.ReadInteger(Key::ontop) == 1;
-    ShowSwitch(Panel2, onTop);
-    SetFormStyle(onTop ? fsStayOnTop : fsNormal);
-    const bool title = SettingsFile.ReadInteger(Key::title) == 1;
-    ShowSwitch(Panel3, title);
-    SetBorderStyle(title ? bsSizeable : bsNone);
-    Panel0->SetBevelOuter(title ? bvNone : bvRaised);
-    ShowSwitch(Panel4, SettingsFile.ReadInteger(Key::keep) == 1);
+// The settings as the last exit left them, and the sheets; true when the
+// shown sheet's file was loaded.
+bool TForm1::RestoreFromSettings() {
+  TIniFile SettingsFile(kSettingsFileName);
+  RestoreEditorFont(SettingsFile);
+  RestoreSwitches(SettingsFile);
+  RestorePlace(SettingsFile);
+  Font.SetSize(SettingsFile.ReadInteger(Key::font));
+  RestoreSheets(SettingsFile);
+  return shown_->LoadIfFileExists();
+}
 
-    SetClientWidth(SettingsFile.ReadInteger(Key::width));
-    SetClientHeight(SettingsFile.ReadInteger(Key::height));
-    // The centred default needs the outer size, which only the window manager
-    // knows before the window is shown: ask it only when the default is used.
-    const auto left = SettingsFile.ReadIntegerIfSet(Key::left);
-    SetLeft(left ? *left : (Screen::Width() - Width()) / 2);
-    const auto top = SettingsFile.ReadIntegerIfSet(Key::top);
-    SetTop(top ? *top : (Screen::Height() - Height()) / 2);
-    // A place on a screen that is gone would hide the window for good.
-    KeepReachable();
-    Font.SetSize(SettingsFile.ReadInteger(Key::font));
+void TForm1::RestoreEditorFont(const TIniFile& settings) {
+  TFont& editor = Memo1->Font;
+  editor.SetName(QString::fromStdString(settings.ReadText(Key::fontname)));
+  editor.SetSize(settings.ReadInteger(Key::fontsize));
+  editor.SetColor(TextToColor(settings.ReadText(Key::fontcolor)));
+  if (auto style = CodeToStyle(settings.ReadInteger(Key::fontstyle)))
+    editor.SetStyle((style->bold ? TFontStyles{fsBold} : 0u) | (style->italic ? TFontStyles{fsItalic} : 0u));
+}
 
-    if (Panel4->BevelOuter() == bvLowered) {
-      const std::int32_t n = std::min(SettingsFile.ReadInteger(Key::tabcount), kMaxTabCount);
-      while (TabControl1->Tabs.Count() < n) TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
-      std::int32_t shown = SettingsFile.ReadInteger(Key::tabnum);
-      AddTabsForEverySheetFile(TabControl1, shown);
-      SelectSheet(shown);
-      if (SheetFileExists(CurrentSheet)) {
-        LoadShownSheet();
-        sheetLoaded = true;
-      }
-    } else {
-      std::int32_t shown = 0;
-      AddTabsForEverySheetFile(TabControl1, shown);
-      // A normal exit with Keep off leaves no sheet file: one found here holds
-      // the text of a session that crashed, which the help text would replace.
-      if (SheetFileExists(0)) {
-        LoadShownSheet();
-        sheetLoaded = true;
-      }
-    }
-  } catch (...) {
-    if (!sheetLoaded) GuardHelpText();
-    throw;
+void TForm1::RestoreSwitches(const TIniFile& settings) {
+  const bool onTop = settings.ReadInteger(Key::ontop) == 1;
+  ShowSwitch(Panel2, onTop);
+  SetFormStyle(onTop ? fsStayOnTop : fsNormal);
+  const bool title = settings.ReadInteger(Key::title) == 1;
+  ShowSwitch(Panel3, title);
+  SetBorderStyle(title ? bsSizeable : bsNone);
+  Panel0->SetBevelOuter(title ? bvNone : bvRaised);
+  ShowSwitch(Panel4, settings.ReadInteger(Key::keep) == 1);
+}
+
+void TForm1::RestorePlace(const TIniFile& settings) {
+  SetClientWidth(settings.ReadInteger(Key::width));
+  SetClientHeight(settings.ReadInteger(Key::height));
+  // The centred default needs the outer size, which only the window manager
+  // knows before the window is shown: ask it only when the default is used.
+  const auto left = settings.ReadIntegerIfSet(Key::left);
+  SetLeft(left ? *left : (Screen::Width() - Width()) / 2);
+  const auto top = settings.ReadIntegerIfSet(Key::top);
+  SetTop(top ? *top : (Screen::Height() - Height()) / 2);
+  // A place on a screen that is gone would hide the window for good.
+  KeepReachable();
+}
+
+// With Keep on, the tabs and the shown sheet of the last exit. With Keep off a
+// normal exit leaves no sheet file: one found here holds the text of a
+// session that crashed, which the help text would replace, and sheet 0 shows it.
+void TForm1::RestoreSheets(const TIniFile& settings) {
+  const bool keep = Panel4->BevelOuter() == bvLowered;
+  std::int32_t shown = 0;
+  if (keep) {
+    const std::int32_t n = std::min(settings.ReadInteger(Key::tabcount), kMaxTabCount);
+    while (TabControl1->Tabs.Count() < n) TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
+    shown = settings.ReadInteger(Key::tabnum);
   }
-  if (!sheetLoaded) GuardHelpText();
-  NameShownSheet();  // tabs for left-over sheet files may have come after the selection
-  Resize();
+  shown_->AddTabsForEverySheetFile(shown);
+  if (keep) SelectSheet(shown);
 }
 
 void TForm1::FormShow(QObject*) {
@@ -530,41 +499,12 @@ void TForm1::FormPaint(QObject*) {
   if (!windowHandle() || !windowHandle()->isExposed()) return;
   TScreenCanvas screen(this);
   if (!screen.Ok()) return;  // no screen to letter on (Wayland, offscreen)
-
-  const unsigned highlight = ColorToQColor(clBtnHighlight).rgb() & 0xFFFFFF;
-  const unsigned face = ColorToQColor(clBtnFace).rgb() & 0xFFFFFF;
-  auto selectFont = [&](LetterFont f) {
-    const LetterLook look = LookOf(f, false, highlight, face);
-    screen.SetFont(look.face, look.points, look.bold, false);
-  };
-  selectFont(LetterFont::Word);
-  const int wordHeight = screen.TextHeight();
-  LetterFont current = LetterFont::Word;
-  auto measure = [&](LetterFont f, const QString& ch) {
-    if (f != current) {
-      selectFont(f);
-      current = f;
-    }
-    return screen.TextWidth(ch);
-  };
-  // In screen pixels, which the window's own measures are not at a scale factor.
-  const QRect outer = screen.WindowRect();
-  const auto letters = LayOutTitleLettering(outer.left(), outer.top(), outer.width(), outer.height(),
-                                            screen.WindowClientHeight(),
-                                            QString::fromLatin1(kWord.data(), static_cast<qsizetype>(kWord.size())),
-                                            kCreditLine, {wordHeight, measure});
-  for (const Letter& l : letters) {
-    if (l.font != current) {
-      selectFont(l.font);
-      current = l.font;
-    }
-    screen.TextOut(l.x, l.y, l.text, LookOf(l.font, l.shadow, highlight, face).rgb);
-  }
+  LetterTitleBar(screen);
 }
 
 void TForm1::FormClose(QObject*) {
   try {
-    StoreShownSheet();
+    shown_->Store();
   } catch (const std::exception&) {
     // At a logout or shutdown nobody can answer a box, and the window cannot
     // stay: the text goes to a rescue file and the close goes on.
@@ -613,25 +553,26 @@ void TForm1::Panel0MouseMove(QObject*, int X, int Y) {
 
 void TForm1::TabControl1Change(QObject*) {
   if (ClosingSheet) return;
-  AddTabsForUncountedSheets(TabControl1);  // a sheet restored meanwhile gets its tab
-  StoreShownSheet();
+  shown_->AddTabsForUncountedSheets();  // a sheet restored meanwhile gets its tab
+  shown_->Store();
   SelectSheet(TabControl1->TabIndex());  // the tab the user chose
-  LoadShownSheet();
+  shown_->Load();
 }
 
 void TForm1::Button1Click(QObject*) { AddSheet(); }
 
 void TForm1::Button2Click(QObject*) {
   struct ClosingScope {
-    ClosingScope() { ClosingSheet = true; }
-    ~ClosingScope() { ClosingSheet = false; }
-  } closing;
+    bool& closing;
+    explicit ClosingScope(bool& flag) : closing(flag) { closing = true; }
+    ~ClosingScope() { closing = false; }
+  } closing(ClosingSheet);
   Memo1->setFocus();
-  AddTabsForUncountedSheets(TabControl1);  // a sheet restored meanwhile is renumbered with the rest
+  shown_->AddTabsForUncountedSheets();  // a sheet restored meanwhile is renumbered with the rest
   // The closed sheet goes to the trash as the user last saw it. Its store may
   // keep another program's text as a new last sheet: counted below.
   const int closed = TabControl1->Tabs.Count() <= 1 ? 0 : TabControl1->TabIndex();
-  if (closed == CurrentSheet && Memo1->document()->isModified()) StoreShownSheet();
+  if (closed == CurrentSheet && Memo1->document()->isModified()) shown_->Store();
   const int count = TabControl1->Tabs.Count();
   if (count <= 1) {
     TrashedPlace place;
@@ -656,7 +597,7 @@ void TForm1::Button2Click(QObject*) {
   // Select the sheet before loading it: should the load fail, the editor's
   // text is still kept from being stored over that sheet's file.
   SelectSheet(number);
-  LoadShownSheet();
+  shown_->Load();
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -667,7 +608,7 @@ void TForm1::Button3Click(QObject*) {
   // its text and the next New makes the empty one.
   if (!AddSheet()) AddSheet();
   Memo1->Lines.SetText(ReadTextFile(Utf8(OpenDialog1.FileName)));
-  StoreShownSheet();  // in its sheet file at once, not at the next switch
+  shown_->Store();  // in its sheet file at once, not at the next switch
   SettingsFile.WriteText(Key::indir, ParentFolder(Utf8(OpenDialog1.FileName)));
 }
 
@@ -720,11 +661,11 @@ void TForm1::Panel4Click(QObject*) {
 // New does.
 void TForm1::ReopenClosedSheet(QObject*) {
   if (closedSheets_.Empty()) return;
-  StoreShownSheet();
+  shown_->Store();
   const std::int32_t number = TabControl1->Tabs.Count();
   if (closedSheets_.ReopenAs(SheetPath(number)) == ClosedSheets::Result::NothingClosed) return;
   TabControl1->Tabs.Add(QString::number(number));
   SelectSheet(number);
   Memo1->setFocus();
-  LoadShownSheet();
+  shown_->Load();
 }

@@ -1,15 +1,11 @@
-// The main window: its controls as the form describes them, and one handler
-// per event.
+// The main window: its controls and one handler per event. What is stored
+// when lives in Autosave and ShownSheet, which the handlers call.
 #pragma once
 
 #include <QObject>
 #include <QPoint>
 #include <QString>
-#include <QTimer>
-#include <chrono>
 #include <cstdint>
-#include <functional>
-#include <string>
 
 #include "TButton.h"
 #include "TDialogs.h"
@@ -17,19 +13,19 @@
 #include "TMemo.h"
 #include "TPanel.h"
 #include "TTabControl.h"
+#include "autosave.h"
 #include "closed_sheets.h"
-#include "sheet_stores.h"
+#include "shown_sheet.h"
 
 class FindBar;
-class ShownSheetWatch;
-class StoreMark;
+class TIniFile;
 
 class TForm1 : public TForm {
  public:
   TForm1();
   ~TForm1() override;
 
-  // Controls, in the order the form declares them, with what each shows.
+  // The controls, each with what it shows.
   // The bar's buttons shorten their captions to one letter when narrow.
   TOpenDialog OpenDialog1;   // Load's file dialog
   TPanel* Panel0;            // fills the window; its raised edge drags it while Title is off
@@ -72,76 +68,47 @@ class TForm1 : public TForm {
   void Panel4Click(QObject* Sender);        // "Keep"
   void ReopenClosedSheet(QObject* Sender);  // Ctrl+Shift+T
 
-  // Autosave: once the user has changed the shown sheet, its text is stored
-  // within two seconds, never while a handler or a modal box runs. If the
-  // user changed the shown sheet since its last load or store, copies its
-  // text (a large one in slices over the next turns of the event loop) and
-  // queues its store; the timers call it once the program is idle.
+  // The autosave's store (Autosave calls it once the program is idle): if the
+  // user changed the shown sheet since its last load or store, its text is
+  // copied and its store queued.
   void AutosaveShownSheet();
+
+  // The sheet whose text the editor holds. Set only by SelectSheet, with the
+  // selected tab; the two differ only after a switch whose store failed (the
+  // tab moved, the text did not) or for a hand-edited tabnum outside the tabs.
+  const std::int32_t& CurrentSheet = currentSheet_;
+  // True while Close runs: its renumbering may have given the shown sheet's
+  // number to another sheet, so nothing stores the shown sheet of its own accord.
+  bool ClosingSheet = false;
+  // Where a drag of the window by its edge took hold, in Panel0's pixels.
+  QPoint DragOrigin{0, 0};
+  // See ShownSheet::Unread.
+  bool ShownSheetUnread() const;
 
  private:
   void BuildForm();
   void WireEvents();
+  void WireShortcuts();
   void SelectSheet(std::int32_t number);
   void NameShownSheet();
-  void StoreShownSheet();
-  void LoadShownSheet();
-  void SheetEdited();
-  void AutosaveDue();
-
-  ClosedSheets closedSheets_;  // what Close put aside this session, for Ctrl+Shift+T
-
-  QTimer autosavePause_;     // restarted by every change: a store after a pause
-  QTimer autosaveDeadline_;  // from the first change not yet stored
-  bool autosaveWaiting_ = false;
-  void GuardHelpText();
-
-  // The shown sheet's file against other programs, and the stores' outcome
-  // shown without a box (shown_sheet.cpp). A sheet file is never truncated or
-  // replaced unseen: before every store of the shown sheet, what is on disk is
-  // compared with what this program last read or wrote there.
-  ShownSheetWatch* sheetWatch_ = nullptr;
-  StoreMark* storeMark_ = nullptr;
   bool AddSheet();
-  void CheckShownSheet();
-  bool ClearWayForStore();
-  bool KeepTheirsAsNewSheet();
-  void ReloadShownSheet();
-  void QueueShownSheetStore(std::function<std::string()> bytes);
-  void ShownSheetStoreDone(std::uint64_t generation, std::int32_t sheet, StoreOutcome outcome, int error);
-  void StoreBeforeModal();
-  void WatchShownSheet();
-  void NewStoreGeneration();
-};
+  // FormCreate's steps.
+  void ShowFirstSheet();
+  bool RestoreFromSettings();
+  void RestoreEditorFont(const TIniFile& settings);
+  void RestoreSwitches(const TIniFile& settings);
+  void RestorePlace(const TIniFile& settings);
+  void RestoreSheets(const TIniFile& settings);
 
-// Gives sheet files that follow the last tab without a gap their tabs.
-void AddTabsForUncountedSheets(TTabControl* tabs);
+  std::int32_t currentSheet_ = 0;
+  ClosedSheets closedSheets_;  // what Close put aside this session, for Ctrl+Shift+T
+  Autosave* autosave_ = nullptr;
+  ShownSheet* shown_ = nullptr;
+};
 
 // Values the handlers share.
 extern TForm1* Form1;
 extern const QString TitleText;
-// The sheet whose text the editor holds. Set only by SelectSheet, with the
-// selected tab; the two differ only after a switch whose store failed (the
-// tab moved, the text did not) or for a hand-edited tabnum outside the tabs.
-extern std::int32_t CurrentSheet;
-extern bool ClosingSheet;
-extern QPoint DragOrigin;
-// Set while the editor holds text that is not the shown sheet's own: the
-// sheet's file could not be read, or the help text stands where a sheet file
-// exists or under a number outside the tabs. That text is not stored under
-// the sheet's number unless the user edits it.
-extern bool ShownSheetUnread;
-
-// A store follows a pause in typing this long, and comes at the latest this
-// long after the first change not yet stored: the other half second of the
-// two is for copying, encoding, writing and flushing a large sheet, also on
-// a busy machine.
-inline constexpr std::chrono::milliseconds kAutosavePause{500};
-inline constexpr std::chrono::milliseconds kAutosaveDeadline{1500};
-
-// More tabs than this are never rebuilt at start (no real use reaches it).
-inline constexpr std::int32_t kMaxTabCount = 10000;
-
 // The help text the editor holds when the window is built, with CR LF breaks.
 extern const char* const kHelpText;
 // The credit line lettered into the title bar.

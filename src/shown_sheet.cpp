@@ -1,10 +1,6 @@
-// TForm1 and the shown sheet's file: another program's change is noticed and
-// never overwritten unseen, a sheet file this program did not write or read is
-// never emptied, and the stores' failures are shown without a modal box.
-//
-// What is on disk is compared with what this program last read or wrote there
-// (sheet_stamps.h) before every store of the shown sheet, the autosave's
-// included, and whenever the watch reports a change:
+// Before every store of the shown sheet, the autosave's included, and whenever
+// the watch reports a change, what is on disk is compared with what this
+// program last read or wrote there (sheet_stamps.h):
 // - the same, or deleted elsewhere: the store goes ahead (a deleted sheet is
 //   written again, so nothing typed is lost);
 // - changed, nothing typed here since: the editor takes the new text, caret
@@ -13,89 +9,166 @@
 //   at the end of the tabs, and this program's text is stored as the sheet.
 //   Both stay in sight (a tab, and a notice); the trash would hide one of
 //   them, and may not take it at all on some filesystems.
-#include <QAccessible>
+#include "shown_sheet.h"
+
 #include <QCoreApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <atomic>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "TApplication.h"
-#include "pindoble_d2_main.h"
+#include "TMemo.h"
+#include "TTabControl.h"
+#include "autosave.h"
+#include "file_error.h"
 #include "sheet_files.h"
+#include "sheet_paths.h"
 #include "sheet_stamps.h"
 #include "sheet_watch.h"
 
 namespace {
 
-// Every store and load of the shown sheet takes a number; an autosave's
-// outcome counts only while no later one has been taken.
-std::uint64_t g_generation = 0;
-
 QString SheetName(std::int32_t n) { return QString::number(n); }
 
 }  // namespace
 
-void AddTabsForUncountedSheets(TTabControl* tabs) {
-  while (tabs->Tabs.Count() < kMaxTabCount && SheetFileExists(tabs->Tabs.Count()))
-    tabs->Tabs.Add(QString::number(tabs->Tabs.Count()));
+ShownSheet::ShownSheet(QWidget* window, TMemo* editor, TTabControl* tabs, const std::int32_t& current,
+                       Autosave& autosave)
+    : QObject(window), editor_(editor), tabs_(tabs), current_(current), autosave_(autosave) {
+  watch_ = new ShownSheetWatch(window, [this] { TApplication::WhenIdle(this, [this] { Check(); }); });
+  mark_ = new StoreMark(tabs);
 }
 
-void TForm1::NewStoreGeneration() { ++g_generation; }
-
-void TForm1::WatchShownSheet() {
-  if (!sheetWatch_) return;
+// Text that is not the sheet's own (see Unread) is stored only once the user edits it.
+void ShownSheet::Store() {
+  editor_->Lines.CancelSnapshot();  // this store holds the newest text
+  if (unread_ && !editor_->document()->isModified()) return;
+  ++generation_;
   try {
-    sheetWatch_->Watch(SheetPath(CurrentSheet));
-  } catch (const std::exception&) {
-    sheetWatch_->Watch({});  // no notes folder to watch
+    // Another program's text, with nothing typed here since, stays.
+    if (!ClearWayForStore()) return;
+    WriteTextFile(SheetPath(current_), editor_->Lines.Text());
+  } catch (const std::exception& e) {
+    mark_->ShowNotSaved(current_, QString::fromUtf8(e.what()));
+    throw;
+  }
+  unread_ = false;
+  editor_->document()->setModified(false);  // nothing left for the autosave
+  mark_->ClearNotSaved();
+}
+
+// When the file cannot be read or shown (a file the editor cannot hold, no
+// memory), the editor's text is kept from being stored over it.
+void ShownSheet::Load() {
+  ++generation_;
+  try {
+    editor_->Lines.SetText(ReadTextFile(SheetPath(current_)));
+    unread_ = false;
+  } catch (...) {
+    unread_ = true;
+    editor_->document()->setModified(false);
+    throw;
   }
 }
 
-// New: the new sheet takes the next number. A file already there (restored
-// from the trash, or typed into under a hand-edited number) is that sheet's
-// text and is shown, never emptied. False when it took over such a file.
-bool TForm1::AddSheet() {
-  StoreShownSheet();
-  TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
-  SelectSheet(TabControl1->Tabs.Count() - 1);
-  Memo1->setFocus();
-  ++g_generation;
-  if (SheetFileExists(CurrentSheet)) {
-    LoadShownSheet();
-    AddTabsForUncountedSheets(TabControl1);
-    return false;
-  }
-  Memo1->Lines.Clear();
-  ShownSheetUnread = false;
-  WriteTextFile(SheetPath(CurrentSheet), Memo1->Lines.Text());
+bool ShownSheet::LoadIfFileExists() {
+  if (!SheetFileExists(current_)) return false;
+  Load();
   return true;
+}
+
+void ShownSheet::StartEmpty() {
+  ++generation_;
+  editor_->Lines.Clear();
+  unread_ = false;
+  WriteTextFile(SheetPath(current_), editor_->Lines.Text());
+}
+
+// The help text may become the first text of a sheet that has no file yet,
+// but never replaces a sheet's file (one that a failed start does not count,
+// say) nor lands under a number no tab shows.
+void ShownSheet::GuardHelpText() {
+  if (unread_) return;
+  const bool tab = current_ >= 0 && current_ < tabs_->Tabs.Count();
+  if (tab && !SheetFileExists(current_)) return;
+  unread_ = true;
+  editor_->document()->setModified(false);
+}
+
+void ShownSheet::Watch() {
+  try {
+    watch_->Watch(SheetPath(current_));
+  } catch (const std::exception&) {
+    watch_->Watch({});  // no notes folder to watch
+  }
+}
+
+// Runs only while no handler runs, so the current sheet is the one whose text
+// the editor holds. The main thread copies the text, a large one in slices
+// between which typing goes on; encoding and writing happen on the background
+// thread, in order with every other sheet file operation. A handler's own
+// store drops a copy under way, so the copy's store never lands under another
+// sheet's number nor after a newer store. A failure shows nothing but the
+// mark: the next change stores again, and the handlers' own stores report as
+// ever.
+void ShownSheet::AutosaveStore() {
+  // A copy under way takes every edit up to its last slice.
+  if (!editor_->document()->isModified() || editor_->Lines.SnapshotPending()) return;
+  const std::int32_t sheet = current_;
+  editor_->Lines.SnapshotInSlices([this, sheet](std::function<std::string()> bytes) {
+    if (sheet != current_ || !editor_->document()->isModified()) return;
+    QueueStore(std::move(bytes));
+  });
+}
+
+void ShownSheet::StoreBeforeModal() {
+  if (!editor_->document()->isModified()) return;
+  autosave_.Stop();
+  editor_->Lines.CancelSnapshot();
+  QueueStore(editor_->Lines.Snapshot());
+}
+
+void ShownSheet::AddTabsForUncountedSheets() {
+  while (tabs_->Tabs.Count() < kMaxTabCount && SheetFileExists(tabs_->Tabs.Count()))
+    tabs_->Tabs.Add(QString::number(tabs_->Tabs.Count()));
+}
+
+// So the next New overwrites none and the next exit loses none: files past
+// the remembered tabs were left by a session that never reached its exit (a
+// crash, a power cut), and a gap among them by a Close cut short, whose
+// renumbering is finished here.
+void ShownSheet::AddTabsForEverySheetFile(std::int32_t& shown) {
+  const std::int32_t files = std::min(CloseSheetNumberGaps(shown), kMaxTabCount);
+  while (tabs_->Tabs.Count() < files) tabs_->Tabs.Add(QString::number(tabs_->Tabs.Count()));
 }
 
 // Before a store of the shown sheet from the main thread. False: the file holds
 // another program's text and nothing was typed here since, so it stays.
-bool TForm1::ClearWayForStore() {
+bool ShownSheet::ClearWayForStore() {
   WaitForSheetStores();
-  const std::string path = SheetPath(CurrentSheet);
+  const std::string path = SheetPath(current_);
   if (CompareWithDisk(path) != DiskChange::Changed) return true;
-  if (!Memo1->document()->isModified()) return false;
+  if (!editor_->document()->isModified()) return false;
   if (KeepTheirsAsNewSheet()) return true;
   throw EFileError("Cannot create file \"" + path +
                    "\". Another program changed it, and its text could not be kept as a sheet of its own.");
 }
 
-bool TForm1::KeepTheirsAsNewSheet() {
-  AddTabsForUncountedSheets(TabControl1);
-  const std::int32_t theirs = TabControl1->Tabs.Count();
-  const std::int32_t ours = CurrentSheet;
+bool ShownSheet::KeepTheirsAsNewSheet() {
+  AddTabsForUncountedSheets();
+  const std::int32_t theirs = tabs_->Tabs.Count();
+  const std::int32_t ours = current_;
   if (!RenameSheetFile(ours, theirs)) {
     if (!SheetFileExists(ours)) return true;  // gone meanwhile: nothing to keep
-    storeMark_->ShowNotSaved(ours, QStringLiteral("another program changed its file"));
+    mark_->ShowNotSaved(ours, QStringLiteral("another program changed its file"));
     return false;
   }
-  while (TabControl1->Tabs.Count() <= theirs) TabControl1->Tabs.Add(QString::number(TabControl1->Tabs.Count()));
-  storeMark_->ShowNotice(
+  while (tabs_->Tabs.Count() <= theirs) tabs_->Tabs.Add(QString::number(tabs_->Tabs.Count()));
+  mark_->ShowNotice(
       QStringLiteral("Sheet %1 changed elsewhere: that text is sheet %2").arg(SheetName(ours), SheetName(theirs)),
       QStringLiteral("Sheet %1 was changed by another program while you edited it. Your text stays in sheet %1; "
                      "the other program's text is now sheet %2.")
@@ -105,103 +178,92 @@ bool TForm1::KeepTheirsAsNewSheet() {
 
 // The editor takes the file's new text; the caret and the scroll stay where
 // they were as far as the new text reaches.
-void TForm1::ReloadShownSheet() {
-  const QTextCursor before = Memo1->textCursor();
+void ShownSheet::Reload() {
+  const QTextCursor before = editor_->textCursor();
   const int anchor = before.anchor();
   const int position = before.position();
-  const int vertical = Memo1->verticalScrollBar()->value();
-  const int horizontal = Memo1->horizontalScrollBar()->value();
-  const bool focused = Memo1->hasFocus();
+  const int vertical = editor_->verticalScrollBar()->value();
+  const int horizontal = editor_->horizontalScrollBar()->value();
+  const bool focused = editor_->hasFocus();
   try {
-    LoadShownSheet();
+    Load();
   } catch (const std::exception&) {
     return;  // unreadable: kept from being stored over until the user edits
   }
-  ++g_generation;
-  const int end = Memo1->document()->characterCount() - 1;
-  QTextCursor after(Memo1->document());
+  ++generation_;
+  const int end = editor_->document()->characterCount() - 1;
+  QTextCursor after(editor_->document());
   after.setPosition(std::clamp(anchor, 0, end));
   after.setPosition(std::clamp(position, 0, end), QTextCursor::KeepAnchor);
-  Memo1->setTextCursor(after);
-  Memo1->verticalScrollBar()->setValue(vertical);
-  Memo1->horizontalScrollBar()->setValue(horizontal);
-  if (focused) Memo1->setFocus();
-  storeMark_->ClearNotSaved();
+  editor_->setTextCursor(after);
+  editor_->verticalScrollBar()->setValue(vertical);
+  editor_->horizontalScrollBar()->setValue(horizontal);
+  if (focused) editor_->setFocus();
+  mark_->ClearNotSaved();
 }
 
 // From the watch, once the program is idle, and after every autosave.
-void TForm1::CheckShownSheet() {
+void ShownSheet::Check() {
   std::string path;
   try {
-    path = SheetPath(CurrentSheet);
+    path = SheetPath(current_);
   } catch (const std::exception&) {
     return;
   }
   // A store under way checks right before it writes, and calls here after.
-  if (SheetStorePending(path) || Memo1->Lines.SnapshotPending()) return;
+  if (SheetStorePending(path) || editor_->Lines.SnapshotPending()) return;
   if (CompareWithDisk(path) != DiskChange::Changed) return;
-  if (!Memo1->document()->isModified()) {
-    ReloadShownSheet();
+  if (!editor_->document()->isModified()) {
+    Reload();
     return;
   }
   try {
-    if (KeepTheirsAsNewSheet()) AutosaveDue();
+    if (KeepTheirsAsNewSheet()) autosave_.Due();
   } catch (const std::exception&) {
     // Tried again at the next check or store.
   }
 }
 
-// The autosave's store: the copy is taken; the write goes to the store thread,
-// which looks at the file once more right before it writes.
-void TForm1::QueueShownSheetStore(std::function<std::string()> bytes) {
-  const std::int32_t sheet = CurrentSheet;
+// The copy is taken; the write goes to the store thread, which looks at the
+// file once more right before it writes.
+void ShownSheet::QueueStore(std::function<std::string()> bytes) {
+  const std::int32_t sheet = current_;
   const std::string path = SheetPath(sheet);
   if (!SheetStorePending(path) && CompareWithDisk(path) == DiskChange::Changed && !KeepTheirsAsNewSheet())
     return;  // the edit stays unstored; the "not saved" mark says so
-  const std::uint64_t generation = ++g_generation;
-  QueueSheetStore(path, std::move(bytes), [generation, sheet](StoreOutcome outcome, int error) {
+  const std::uint64_t generation = ++generation_;
+  QueueSheetStore(path, std::move(bytes), [self = QPointer<ShownSheet>(this), generation, sheet](StoreOutcome outcome, int error) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     QMetaObject::invokeMethod(
         app,
         [=] {
-          if (Form1) Form1->ShownSheetStoreDone(generation, sheet, outcome, error);
+          if (self) self->StoreDone(generation, sheet, outcome, error);
         },
         Qt::QueuedConnection);
   });
-  Memo1->document()->setModified(false);
-  ShownSheetUnread = false;
+  editor_->document()->setModified(false);
+  unread_ = false;
 }
 
-void TForm1::ShownSheetStoreDone(std::uint64_t generation, std::int32_t sheet, StoreOutcome outcome, int error) {
-  if (generation != g_generation || sheet != CurrentSheet) return;  // a later store or load decides
+void ShownSheet::StoreDone(std::uint64_t generation, std::int32_t sheet, StoreOutcome outcome, int error) {
+  if (generation != generation_ || sheet != current_) return;  // a later store or load decides
   switch (outcome) {
     case StoreOutcome::Dropped:
       return;
     case StoreOutcome::Stored:
-      storeMark_->ClearNotSaved();
+      mark_->ClearNotSaved();
       break;
     case StoreOutcome::Failed:
       // Kept as an edit: stored again shortly, and at every change.
-      storeMark_->ShowNotSaved(sheet, QString::fromLocal8Bit(strerror(error)));
-      Memo1->document()->setModified(true);
-      autosaveDeadline_.start();
+      mark_->ShowNotSaved(sheet, QString::fromLocal8Bit(strerror(error)));
+      editor_->document()->setModified(true);
+      autosave_.Retry();
       return;
     case StoreOutcome::Refused:
       // Another program wrote the file after the copy was taken.
-      Memo1->document()->setModified(true);
+      editor_->document()->setModified(true);
       break;
   }
-  TApplication::WhenIdle(this, [this] { CheckShownSheet(); });
-}
-
-// Just before a dialog or box opens: what was typed is stored now, not when
-// the modal ends. Never in the middle of Close, whose renumbering may have
-// given the shown sheet's number to another sheet.
-void TForm1::StoreBeforeModal() {
-  if (ClosingSheet || !Memo1->document()->isModified()) return;
-  autosavePause_.stop();
-  autosaveDeadline_.stop();
-  Memo1->Lines.CancelSnapshot();
-  QueueShownSheetStore(Memo1->Lines.Snapshot());
+  TApplication::WhenIdle(this, [this] { Check(); });
 }

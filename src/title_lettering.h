@@ -6,7 +6,8 @@
 #include <functional>
 #include <vector>
 
-enum class LetterFont { Word, CreditFirst, Credit };  // arial 9 bold, 8, 7
+// The three fonts of the lettering; LookOf gives each one's face and size.
+enum class LetterFont { Word, CreditFirst, Credit };
 
 struct Letter {
   LetterFont font;
@@ -24,9 +25,9 @@ struct LetteringMeasures {
 std::vector<Letter> LayOutTitleLettering(int left, int top, int width, int height, int clientHeight,
                                          const QString& word, const QString& credit, const LetteringMeasures& m);
 
-// How each kind of letter is drawn: the word in arial 9 bold, light over its
-// black shadow (embossed); the credit's first character in arial 8, the rest
-// in arial 7, both in the face colour, so the credit sits quietly beside it.
+// How each kind of letter is drawn: the word bold, light over its black
+// shadow (embossed); the credit smaller, its first character a point larger
+// than the rest, in the face colour, so it sits quietly beside the word.
 struct LetterLook {
   QString face;
   int points;

@@ -11,6 +11,7 @@
 #include "TScreen.h"
 #include "accessibility.h"
 #include "screen_place.h"
+#include "termination.h"
 #include "x11_support.h"
 
 namespace {
@@ -64,8 +65,10 @@ TForm::TForm() : QWidget(nullptr) {
     Canvas.Font.Assign(Font);
     PropagateFont(this, Font);
   };
-  // The session manager's quit arrives as the application's Quit event.
-  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+  sessionEnd_ = new SessionEnd(this, [this] {
+    TApplication::CancelModals();
+    CloseWhenIdle();
+  });
   // The title bar's close while a dialog is open, which Qt would drop.
   closeRequests_ = std::make_unique<X11CloseRequests>(this, [this] {
     if (!TApplication::Busy()) return false;
@@ -77,11 +80,9 @@ TForm::TForm() : QWidget(nullptr) {
 
 TForm::~TForm() = default;
 
-void TForm::EndSession() {
-  sessionEnding_ = true;
-  TApplication::CancelModals();
-  CloseWhenIdle();
-}
+void TForm::EndSession() { sessionEnd_->Begin(); }
+
+bool TForm::SessionEnding() const { return sessionEnd_->Ending(); }
 
 void TForm::CloseWhenIdle() {
   if (closePending_) return;
@@ -451,13 +452,6 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
     exposed_ = exposed;
     PaintAfterExpose();
   }
-  // Qt would close every window at once, a dialog's loop and the handler
-  // that runs it included; the window closes as the session ends instead.
-  // Once it has closed, the quit that follows goes through.
-  if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && isVisible()) {
-    EndSession();
-    return true;
-  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -494,7 +488,7 @@ void TForm::closeEvent(QCloseEvent* event) {
       OnClose();
     } catch (const std::exception& e) {
       // At the session's end nobody is there to answer a box: the program ends.
-      if (!sessionEnding_) {
+      if (!SessionEnding()) {
         closed = false;
         TApplication::ShowException(e);
       }

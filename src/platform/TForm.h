@@ -16,6 +16,7 @@
 #include "TControl.h"
 #include "TFont.h"
 
+class SessionEnd;
 class X11CloseRequests;
 class X11FrameWatch;
 
@@ -64,13 +65,13 @@ class TForm : public QWidget, public TAligning {
   // A failure keeps the window open, unless the session is ending.
   std::function<void()> OnClose;
 
-  // The session ends (logout, shutdown, a termination signal, the session
-  // manager's quit): open dialogs and boxes are cancelled, the window closes
-  // once no handler runs, and that close ends the program whatever fails.
+  // The session ends (see termination.h): open dialogs and boxes are
+  // cancelled, the window closes once no handler runs, and that close ends
+  // the program whatever fails.
   void EndSession();
   // True from EndSession on: OnClose can tell a close for the session's end
   // (nobody there to answer a box) from one the user asked for.
-  bool SessionEnding() const { return sessionEnding_; }
+  bool SessionEnding() const;
 
   void Realign() override;
 
@@ -128,7 +129,7 @@ class TForm : public QWidget, public TAligning {
 
   // A close asked for while a handler runs is carried out once it has ended.
   void CloseWhenIdle();
-  bool sessionEnding_ = false;
+  SessionEnd* sessionEnd_;
   bool closePending_ = false;
   std::unique_ptr<X11CloseRequests> closeRequests_;
 

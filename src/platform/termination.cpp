@@ -1,7 +1,9 @@
 #include "termination.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -31,6 +33,24 @@ void RunExitHook() {
   }
 }
 }  // namespace
+
+SessionEnd::SessionEnd(QWidget* window, std::function<void()> end)
+    : QObject(window), window_(window), end_(std::move(end)) {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+void SessionEnd::Begin() {
+  ending_ = true;
+  end_();
+}
+
+bool SessionEnd::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && window_->isVisible()) {
+    Begin();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
 
 void OnTerminationSignal(std::function<void()> handler) {
   g_signalHandler = std::move(handler);

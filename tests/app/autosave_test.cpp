@@ -111,7 +111,7 @@ TEST_F(Autosave, StoresAfterAPauseAndWhileTypingGoesOn) {
   EXPECT_TRUE(storedWhileTyping);
   WaitForAutosave();
   EXPECT_EQ(SheetFile(1), typed);
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   auto now = SheetStamps(2);
   now.erase(1);
   auto before = others;
@@ -170,7 +170,7 @@ TEST_P(AutosaveAroundAModal, WaitsUntilItHasEnded) {
   std::map<int, std::optional<std::string>> files;
   for (int n = 0; n <= 3; ++n) files[n] = SheetFile(n);
   EXPECT_EQ(files, c.filesAfter);
-  ASSERT_EQ(CurrentSheet, c.shownAfter);
+  ASSERT_EQ(form->CurrentSheet, c.shownAfter);
   Type(QStringLiteral("!"));
   WaitForAutosave();
   EXPECT_EQ(SheetFile(c.shownAfter), c.nextStore);
@@ -303,7 +303,7 @@ TEST_F(Autosave, StoresNothingWhereNothingWasTyped) {
   WriteBytes(LoadedFile(), "loaded");
   modal.fileAnswers.push_back(QString::fromStdString(LoadedFile()));
   f.Button3->click();
-  ASSERT_EQ(CurrentSheet, 2);
+  ASSERT_EQ(form->CurrentSheet, 2);
   const auto stamps = SheetStamps(3);
   WaitPastThePause();
   WaitForSheetStores();

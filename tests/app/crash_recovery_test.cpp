@@ -36,12 +36,12 @@ TEST_P(CrashRecovery, EverySheetFileGetsATabGapsClosed) {
 
   ASSERT_EQ(f.TabControl1->Tabs.Count(), c.tabs);
   for (int k = 0; k < c.tabs; ++k) EXPECT_EQ(f.TabControl1->Tabs[k], QString::number(k));
-  EXPECT_EQ(CurrentSheet, c.shown);
+  EXPECT_EQ(form->CurrentSheet, c.shown);
   EXPECT_EQ(MemoText(), textOf(c.shown));
 
   // Every tab shows its own sheet, and nothing is overwritten on the way.
   for (int k = c.tabs - 1; k >= 0; --k) {
-    if (k == CurrentSheet) continue;
+    if (k == form->CurrentSheet) continue;
     f.TabControl1->SetTabIndex(k);
     f.TabControl1Change(f.TabControl1);
     EXPECT_EQ(MemoText(), textOf(k)) << k;
@@ -50,7 +50,7 @@ TEST_P(CrashRecovery, EverySheetFileGetsATabGapsClosed) {
 
   // A New after them takes the next free number.
   f.Button1->click();
-  EXPECT_EQ(CurrentSheet, c.tabs);
+  EXPECT_EQ(form->CurrentSheet, c.tabs);
   ASSERT_TRUE(Close());
   EXPECT_EQ(Ini("tabcount"), std::to_string(c.tabs + 1));
 }

@@ -49,7 +49,7 @@ class FindReopen : public AppTest {
   // The shown sheet and the selected match's start, or -1 for none.
   std::pair<int, int> Where() const {
     const QTextCursor c = form->Memo1->textCursor();
-    return {CurrentSheet, c.hasSelection() ? c.selectionStart() : -1};
+    return {form->CurrentSheet, c.hasSelection() ? c.selectionStart() : -1};
   }
   QString Selected() const { return form->Memo1->textCursor().selectedText(); }
 };
@@ -157,7 +157,7 @@ TEST_F(FindReopen, AMatchAcrossTheCutOfALongLineIsFoundInTheFileAndSelectedInThe
   TForm1& f = StartWith({"short", withWord}, 0);
   Keys(Qt::Key_F, Qt::ControlModifier);
   TypeInField(QStringLiteral("dentist"));
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   const QTextCursor c = f.Memo1->textCursor();
   EXPECT_EQ(c.selectionStart(), cut - 3);
   EXPECT_EQ(c.selectionEnd(), cut - 3 + 7 + 1) << "the cut's break lies inside the match";
@@ -172,7 +172,7 @@ TEST_F(FindReopen, NoMatchShowsItAndMovesNothing) {
   TypeInField(QStringLiteral("zebra"));
   EXPECT_EQ(f.FindBar1->Status()->text(), FindBar::kNotFound);
   EXPECT_EQ(f.FindBar1->Field()->accessibleDescription(), FindBar::kNotFound);
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
   EXPECT_EQ(f.Memo1->textCursor().position(), 3);
   EXPECT_FALSE(f.Memo1->textCursor().hasSelection());
@@ -211,7 +211,7 @@ TEST_F(FindReopen, ASwitchWhoseStoreFailsStopsTheSearchWhereATabClickWouldStop) 
   TypeInField(QStringLiteral("dentist"));
   chmod(Sheet(0).c_str(), 0600);
   ASSERT_EQ(dialogs.errors.size(), 1u);
-  EXPECT_EQ(CurrentSheet, 0) << "the editor still holds sheet 0's text";
+  EXPECT_EQ(form->CurrentSheet, 0) << "the editor still holds sheet 0's text";
   EXPECT_EQ(MemoText(), "changed first");
   EXPECT_EQ(f.FindBar1->Status()->text(), QString()) << "a failed switch is no missing match";
 }
@@ -256,7 +256,7 @@ TEST_F(FindReopen, ReopenBringsClosedSheetsBackMostRecentFirstWithTheirBytes) {
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(f.TabControl1->Tabs.Count(), 3);
-  EXPECT_EQ(CurrentSheet, 2);
+  EXPECT_EQ(form->CurrentSheet, 2);
   EXPECT_EQ(f.TabControl1->TabIndex(), 2);
   EXPECT_EQ(ReadBytes(Sheet(2)), b) << "the last closed first, byte for byte";
   EXPECT_EQ(MemoText(), b);
@@ -265,7 +265,7 @@ TEST_F(FindReopen, ReopenBringsClosedSheetsBackMostRecentFirstWithTheirBytes) {
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(f.TabControl1->Tabs.Count(), 4);
-  EXPECT_EQ(CurrentSheet, 3);
+  EXPECT_EQ(form->CurrentSheet, 3);
   EXPECT_EQ(ReadBytes(Sheet(3)), a);
   EXPECT_FALSE(std::filesystem::exists(Trashed("1.pnb")));
   EXPECT_FALSE(std::filesystem::exists(TrashInfo("1.pnb")));
@@ -286,7 +286,7 @@ TEST_F(FindReopen, ReopenAfterClosingTheOnlySheetAddsItAsANewSheet) {
   ASSERT_EQ(MemoText(), "");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(f.TabControl1->Tabs.Count(), 2);
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(ReadBytes(Sheet(1)), "the only note");
   EXPECT_EQ(ReadBytes(Sheet(0)), "");
 }

@@ -30,7 +30,7 @@ TEST_P(HelpText, IsStoredOnlyWhereItReplacesNothingOrOnceTyped) {
   for (int n : c.sheetFiles) WriteBytes(Sheet(n), "kept " + std::to_string(n));
   TForm1& f = Start();
   EXPECT_EQ(dialogs.errors.size(), c.failedStart ? 1u : 0u);
-  ASSERT_EQ(CurrentSheet, c.shown);
+  ASSERT_EQ(form->CurrentSheet, c.shown);
   ASSERT_EQ(MemoText(), kHelpText);
   const std::string shownPath = SheetPath(c.shown);
   if (c.typed) {

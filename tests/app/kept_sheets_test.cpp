@@ -38,11 +38,11 @@ TEST_F(KeptSheets, NewTakesOverAFileOfItsNumber) {
   WriteBytes(Sheet(1), "restored");
   WriteBytes(Sheet(2), "restored too");
   f.Button1->click();
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(MemoText(), "restored");
   EXPECT_EQ(f.TabControl1->Tabs.Count(), 3) << "the folder is looked at again: sheet 2 has its tab";
   f.Button1->click();
-  EXPECT_EQ(CurrentSheet, 3);
+  EXPECT_EQ(form->CurrentSheet, 3);
   EXPECT_EQ(MemoText(), "");
   EXPECT_EQ(SheetFile(1), "restored");
   EXPECT_EQ(SheetFile(2), "restored too");
@@ -62,7 +62,7 @@ TEST_F(KeptSheets, LoadStoresItsSheetAtOnceAndBesideAFoundFile) {
   WriteBytes(Sheet(1), "restored");
   dialogs.fileAnswers.push_back(QString::fromStdString(loaded));
   f.Button3->click();
-  EXPECT_EQ(CurrentSheet, 2);
+  EXPECT_EQ(form->CurrentSheet, 2);
   EXPECT_EQ(SheetFile(1), "restored");
   EXPECT_EQ(SheetFile(2), "loaded\r\nline");
   EXPECT_FALSE(f.Memo1->document()->isModified());

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"New", Qt::CTRL | Qt::Key_N,
                      [](TForm1& f, ScriptedDialogs&) {
                        EXPECT_EQ(f.TabControl1->Tabs.Count(), 4);
-                       EXPECT_EQ(CurrentSheet, 3);
+                       EXPECT_EQ(f.CurrentSheet, 3);
                        EXPECT_EQ(QApplication::focusWidget(), f.Memo1);
                      }},
         ShortcutCase{"Close", Qt::CTRL | Qt::Key_W,

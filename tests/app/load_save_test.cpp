@@ -84,7 +84,7 @@ TEST_F(LoadSave, LoadCancelledChangesNothing) {
   EXPECT_EQ(watch.starts[0].initialDir, "/some/where");
   EXPECT_EQ(Captions(), std::vector<QString>{"0"});
   EXPECT_EQ(f.TabControl1->TabIndex(), 0);
-  EXPECT_EQ(CurrentSheet, 0);
+  EXPECT_EQ(form->CurrentSheet, 0);
   EXPECT_EQ(MemoText(), kHelpText);
   EXPECT_TRUE(SheetFiles().empty());
   EXPECT_EQ(ReadBytes(IniPath()), iniBefore);
@@ -100,7 +100,7 @@ TEST_F(LoadSave, LoadFromAFirstStartStoresTheHelpTextAndShowsTheFileInANewSheet)
   EXPECT_EQ(ReadBytes(Sheet(0)), kHelpText);
   EXPECT_EQ(Captions(), (std::vector<QString>{"0", "1"}));
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(MemoText(), "first\r\nsecond");
   EXPECT_EQ(ReadBytes(Sheet(1)), "first\r\nsecond");  // stored as it is loaded
   EXPECT_EQ(Ini("indir"), Files().string());
@@ -121,7 +121,7 @@ TEST_P(LoadFile, ShowsTheFileInANewSheetStoredWithCrLfAtOnce) {
   Load(File("in.txt"));
   EXPECT_TRUE(watch.errors.empty());
   EXPECT_EQ(Captions(), (std::vector<QString>{"0", "1"}));
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(MemoText(), c.shown);
   EXPECT_EQ(f.Memo1->document()->blockCount(),
             1 + static_cast<int>(std::count(c.shown.begin(), c.shown.end(), '\n')));  // a line each
@@ -149,7 +149,7 @@ TEST_F(LoadSave, LoadOfAnEmptyFileGivesASheetAsAfterNew) {
   Load(File("empty.txt"));
   EXPECT_EQ(Captions(), (std::vector<QString>{"0", "1", "2"}));
   EXPECT_EQ(f.TabControl1->TabIndex(), 2);
-  EXPECT_EQ(CurrentSheet, 2);
+  EXPECT_EQ(form->CurrentSheet, 2);
   EXPECT_EQ(MemoText(), "");
   EXPECT_EQ(ReadBytes(Sheet(2)), "");
   EXPECT_EQ(ReadBytes(Sheet(0)), "zero");
@@ -165,7 +165,7 @@ TEST_F(LoadSave, LoadOfAMissingTypedNameLeavesAnEmptyNewSheetAndNoIndir) {
   EXPECT_EQ(watch.captions.back(), TApplication::Title());
   EXPECT_EQ(Captions(), (std::vector<QString>{"0", "1"}));
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(MemoText(), "");
   EXPECT_EQ(ReadBytes(Sheet(1)), "");
   EXPECT_EQ(Ini("indir"), "/kept");
@@ -393,7 +393,7 @@ TEST_P(RoundTrip, SavedAndLoadedAgainShowsTheSameText) {
   EXPECT_EQ(ReadBytes(File("round.txt")), c.text);
   Load(File("round.txt"));
   EXPECT_TRUE(watch.errors.empty());
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(MemoText(), c.text);
   EXPECT_EQ(ReadBytes(Sheet(0)), c.text);  // New stored the shown sheet first
 }

@@ -177,8 +177,8 @@ TEST_F(SessionEnd, DuringCloseMessageTheRenumberingFinishesBeforeAnyStore) {
   f.Button2->click();
   ASSERT_EQ(ending.messages.size(), 1u);
   EXPECT_EQ(f.TabControl1->Tabs.Count(), 3);
-  EXPECT_EQ(CurrentSheet, 1);
-  EXPECT_FALSE(ClosingSheet);
+  EXPECT_EQ(form->CurrentSheet, 1);
+  EXPECT_FALSE(form->ClosingSheet);
   ASSERT_TRUE(WindowClosesSoon());
   EXPECT_EQ(ReadBytes(Sheet(0)), "sheet 0");
   EXPECT_EQ(ReadBytes(Sheet(1)), "sheet 2");  // moved down, shown, stored as shown

@@ -146,7 +146,7 @@ TEST_F(StartExit, KeepRebuildsTabsAndShowsTheRememberedSheetWithoutWriting) {
   TForm1& f = Start();
   EXPECT_EQ(f.TabControl1->Tabs.Count(), 3);
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(MemoText(), "sheet 1");
   EXPECT_EQ(SheetStamps(3), before);
 }
@@ -312,7 +312,7 @@ TEST_F(StartExit, ShownSheetThatCannotBeReadIsNotOverwrittenAtExit) {
   EXPECT_EQ(dialogs.errors[0].toStdString(), "Cannot open file \"" + SheetPath(1) + "\". Input/output error.");
   EXPECT_EQ(f.TabControl1->Tabs.Count(), 2);
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(MemoText(), kHelpText);
   ASSERT_TRUE(Close());
   EXPECT_TRUE(std::filesystem::is_symlink(Sheet(1)));  // not replaced by the help text
@@ -339,7 +339,7 @@ TEST_F(StartExit, TabNumOfASheetBeyondTheTabsFollowsItsFile) {
   WriteBytes(Sheet(1), "one");
   WriteBytes(Sheet(5), "five");
   TForm1& f = Start();
-  EXPECT_EQ(CurrentSheet, 2);
+  EXPECT_EQ(form->CurrentSheet, 2);
   EXPECT_EQ(f.TabControl1->TabIndex(), 2);
   EXPECT_EQ(MemoText(), "five");
   f.Memo1->appendPlainText(QStringLiteral("more"));

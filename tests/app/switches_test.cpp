@@ -145,7 +145,7 @@ TEST_F(Switches, TitleOffKeepsTheOuterRectangleTheSheetsAndTheSelection) {
     EXPECT_EQ(f.Memo1->textCursor().selectionEnd(), 9);
     EXPECT_EQ(f.TabControl1->Tabs.Count(), 3);
     EXPECT_EQ(f.TabControl1->TabIndex(), 1);
-    EXPECT_EQ(CurrentSheet, 1);
+    EXPECT_EQ(form->CurrentSheet, 1);
     EXPECT_EQ(SheetStamps(3), stamps);  // nothing stored or loaded
 
     // Without a title bar a 2-pixel edge of Panel0 shows on all four sides.
@@ -252,13 +252,13 @@ TEST_P(DragCases, MovesByThePointersOffsetFromThePressedPoint) {
   const DragCase& c = GetParam();
   TForm1& f = Start();
   Show();
-  DragOrigin = QPoint(0, 0);  // as a new run starts
+  form->DragOrigin = QPoint(0, 0);  // as a new run starts
   if (c.press) f.Panel0MouseDown(f.Panel0, c.press->first, c.press->second.x(), c.press->second.y());
   leftHeld = c.leftHeld;
   const QPoint before(f.Left(), f.Top());
   const QSize size(f.Width(), f.Height());
   f.Panel0MouseMove(f.Panel0, c.move.x(), c.move.y());
-  EXPECT_EQ(DragOrigin, c.origin);
+  EXPECT_EQ(form->DragOrigin, c.origin);
   EXPECT_EQ(QPoint(f.Left(), f.Top()), before + c.shift);
   EXPECT_EQ(QSize(f.Width(), f.Height()), size);
 }
@@ -287,7 +287,7 @@ TEST_F(Switches, DraggedEdgeStaysUnderThePointer) {
   const QPoint pressed(1, 40);  // on Panel0's left edge
   const QPoint grip = start + pressed;  // the pointer, on the screen
   QTest::mousePress(window, Qt::LeftButton, {}, pressed);
-  ASSERT_EQ(DragOrigin, pressed);
+  ASSERT_EQ(form->DragOrigin, pressed);
 
   // Far into the tab control, then above the window altogether.
   for (const QPoint pointer : {grip + QPoint(120, 90), grip + QPoint(400, -130)}) {
@@ -327,7 +327,7 @@ TEST_F(Drag, PressesInsideTheEdgeDragNothing) {
       SCOPED_TRACE(testing::Message() << w.name << (titleOn ? ", Title on" : ", Title off"));
       const QPoint before(f.Left(), f.Top());
       const QPoint pressed = w.point(f);
-      DragOrigin = QPoint(0, 0);
+      form->DragOrigin = QPoint(0, 0);
       QTest::mousePress(window, Qt::LeftButton, {}, pressed);
       leftHeld = true;
       for (const QPoint step : {w.move / 2, w.move}) QTest::mouseMove(window, pressed + step);
@@ -341,10 +341,10 @@ TEST_F(Drag, PressesInsideTheEdgeDragNothing) {
 TEST_F(Switches, NoPressReachesTheEdgeWhileTitleIsOn) {
   TForm1& f = Start();
   Show();
-  DragOrigin = QPoint(77, 77);
+  form->DragOrigin = QPoint(77, 77);
   QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, QPoint(1, 40));
   QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, {}, QPoint(1, 40));
-  EXPECT_EQ(DragOrigin, QPoint(77, 77));
+  EXPECT_EQ(form->DragOrigin, QPoint(77, 77));
 }
 
 TEST_F(Switches, LetteringSetsTheCaptionOnlyWhileTitleIsOn) {

@@ -72,7 +72,7 @@ TEST_F(Tabs, NewFromAFirstStartStoresTheHelpTextAndAddsAnEmptySheet) {
   EXPECT_EQ(ReadBytes(Sheet(0)), kHelpText);
   EXPECT_EQ(Captions(), Numbered(2));
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   ASSERT_TRUE(std::filesystem::is_regular_file(Sheet(1)));
   EXPECT_EQ(std::filesystem::file_size(Sheet(1)), 0u);
   EXPECT_EQ(MemoText(), "");
@@ -87,7 +87,7 @@ TEST_F(Tabs, NewStoresTheEditedSheetAndAddsATabAtTheEnd) {
   EXPECT_EQ(ReadBytes(Sheet(1)), "sheet 1 edited");
   EXPECT_EQ(Captions(), Numbered(4));
   EXPECT_EQ(f.TabControl1->TabIndex(), 3);
-  EXPECT_EQ(CurrentSheet, 3);
+  EXPECT_EQ(form->CurrentSheet, 3);
   EXPECT_EQ(ReadBytes(Sheet(3)), "");
   EXPECT_EQ(ReadBytes(Sheet(2)), "sheet 2");
   EXPECT_FALSE(f.Memo1->document()->isModified());
@@ -103,7 +103,7 @@ TEST_F(Tabs, NewWhoseFirstStoreFailsChangesNothing) {
             "Cannot create file \"" + SheetPath(1) + "\". Permission denied.");
   EXPECT_EQ(Captions(), Numbered(2));
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(MemoText(), "sheet 1!");
   EXPECT_FALSE(std::filesystem::exists(Sheet(2)));
 }
@@ -119,7 +119,7 @@ TEST_F(Tabs, ClickOnTheSelectedTabWritesAndReadsNothing) {
   EXPECT_EQ(SheetStamps(5), before);
   EXPECT_EQ(MemoText(), "sheet 1 edited");
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
@@ -147,7 +147,7 @@ TEST_P(Switch, StoresTheShownSheetUnderItsNumberAndLoadsTheSelectedOne) {
   }
   EXPECT_EQ(ReadBytes(Sheet(c.from)), SheetText(c.from) + "\r\nedited " + std::to_string(c.from));
   EXPECT_EQ(f.TabControl1->TabIndex(), c.to);
-  EXPECT_EQ(CurrentSheet, c.to);
+  EXPECT_EQ(form->CurrentSheet, c.to);
   EXPECT_EQ(MemoText(), SheetText(c.to));
   EXPECT_FALSE(f.Memo1->document()->isModified());
   for (int n = 0; n < c.count; ++n)
@@ -168,7 +168,7 @@ TEST_F(Tabs, SwitchStoresEvenAnUnchangedSheet) {
   ClickTab(1);
   EXPECT_NE(SheetStamps(0), before);  // written anew
   EXPECT_EQ(ReadBytes(Sheet(0)), "sheet 0");
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
 }
 
@@ -183,13 +183,13 @@ TEST_F(Tabs, SwitchToASheetDeletedFromOutsideKeepsTheEditorText) {
   EXPECT_EQ(ReadBytes(Sheet(0)), "sheet 0+");
   EXPECT_EQ(MemoText(), "sheet 0+");
   EXPECT_EQ(f.TabControl1->TabIndex(), 2);
-  EXPECT_EQ(CurrentSheet, 2);
+  EXPECT_EQ(form->CurrentSheet, 2);
   // The text of sheet 0 is not stored as sheet 2 when the user moves on untouched.
   ClickTab(1);
   EXPECT_EQ(dialogs.errors.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(Sheet(2)));
   EXPECT_EQ(MemoText(), "sheet 1");
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
 }
 
 TEST_F(Tabs, SwitchWhoseStoreFailsKeepsSheetAndTextAndStoresAgainNextTime) {
@@ -200,13 +200,13 @@ TEST_F(Tabs, SwitchWhoseStoreFailsKeepsSheetAndTextAndStoresAgainNextTime) {
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_EQ(dialogs.errors[0].toStdString(), "Cannot create file \"" + SheetPath(1) + "\". Permission denied.");
   EXPECT_EQ(f.TabControl1->TabIndex(), 0);  // the strip shows the new selection
-  EXPECT_EQ(CurrentSheet, 1);
+  EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(MemoText(), "sheet 1+");
   chmod(SheetPath(1).c_str(), 0644);
   ClickTab(2);
   EXPECT_EQ(ReadBytes(Sheet(1)), "sheet 1+");
   EXPECT_EQ(MemoText(), "sheet 2");
-  EXPECT_EQ(CurrentSheet, 2);
+  EXPECT_EQ(form->CurrentSheet, 2);
 }
 
 struct CloseCase {
@@ -225,7 +225,7 @@ TEST_P(Close, RenumbersTheSheetFilesAndShowsTheSheetInThatPlace) {
   TForm1& f = StartWithSheets(c.count, c.selected);
   Type(QStringLiteral(" typed"));  // no sheet file keeps it: it goes with the closed sheet
   f.Button2->click();
-  EXPECT_FALSE(ClosingSheet);
+  EXPECT_FALSE(form->ClosingSheet);
   EXPECT_TRUE(dialogs.errors.empty());
   EXPECT_TRUE(dialogs.messages.empty());
   for (std::size_t n = 0; n < c.files.size(); ++n) EXPECT_EQ(SheetFile(static_cast<int>(n)), c.files[n]) << n;
@@ -236,7 +236,7 @@ TEST_P(Close, RenumbersTheSheetFilesAndShowsTheSheetInThatPlace) {
   EXPECT_NE(ReadBytes(TrashInfo(trashed)).find("\nPath=" + SheetPath(c.selected) + "\n"), std::string::npos);
   EXPECT_EQ(Captions(), Numbered(std::max(1, c.count - 1)));
   EXPECT_EQ(f.TabControl1->TabIndex(), c.selectedAfter);
-  EXPECT_EQ(CurrentSheet, c.selectedAfter);
+  EXPECT_EQ(form->CurrentSheet, c.selectedAfter);
   EXPECT_EQ(MemoText(), c.shown);
   EXPECT_FALSE(f.Memo1->document()->isModified());
 
@@ -267,8 +267,8 @@ TEST_F(Tabs, CloseOfTheOnlySheetFromAFirstStartEmptiesSheetZero) {
   EXPECT_EQ(std::filesystem::file_size(Sheet(0)), 0u);
   EXPECT_EQ(Captions(), Numbered(1));
   EXPECT_EQ(f.TabControl1->TabIndex(), 0);
-  EXPECT_EQ(CurrentSheet, 0);
-  EXPECT_FALSE(ClosingSheet);
+  EXPECT_EQ(form->CurrentSheet, 0);
+  EXPECT_FALSE(form->ClosingSheet);
 }
 
 // A seam whose message box looks at the program while it is shown, and tries
@@ -278,7 +278,7 @@ class WatchingDialogs : public ScriptedDialogs {
   std::vector<bool> closingSeen;
   std::function<void()> whileShown;
   void MessageBox(const QString& caption, const QString& text) override {
-    closingSeen.push_back(ClosingSheet);
+    closingSeen.push_back(Form1->ClosingSheet);
     if (whileShown) whileShown();
     ScriptedDialogs::MessageBox(caption, text);
   }
@@ -308,12 +308,12 @@ TEST_P(CloseRename, ShowsTheMessageOnceForEachFailedRenameAndGoesOn) {
   // While the program runs: a start would close the gap.
   c.fixture();
   const std::string shownBefore = MemoText();
-  const int sheetBefore = CurrentSheet;
+  const int sheetBefore = form->CurrentSheet;
   watching.whileShown = [&] {
     // A tab change raised while the box is up does nothing at all.
     const auto before = SheetStamps(c.count);
     f.TabControl1Change(f.TabControl1);
-    EXPECT_EQ(CurrentSheet, sheetBefore);
+    EXPECT_EQ(form->CurrentSheet, sheetBefore);
     EXPECT_EQ(MemoText(), shownBefore);
     EXPECT_EQ(SheetStamps(c.count), before);
   };
@@ -326,11 +326,11 @@ TEST_P(CloseRename, ShowsTheMessageOnceForEachFailedRenameAndGoesOn) {
   ASSERT_EQ(watching.errors.size(), c.openErrors.size());
   for (std::size_t i = 0; i < c.openErrors.size(); ++i)
     EXPECT_EQ(watching.errors[i].toStdString(), CannotOpen(c.openErrors[i].first, c.openErrors[i].second));
-  EXPECT_FALSE(ClosingSheet);
+  EXPECT_FALSE(form->ClosingSheet);
   for (std::size_t n = 0; n < c.files.size(); ++n) EXPECT_EQ(SheetFile(static_cast<int>(n)), c.files[n]) << n;
   EXPECT_EQ(Captions(), Numbered(c.count - 1));
   EXPECT_EQ(f.TabControl1->TabIndex(), c.selected);
-  EXPECT_EQ(CurrentSheet, c.selected);
+  EXPECT_EQ(form->CurrentSheet, c.selected);
   EXPECT_EQ(MemoText(), c.shown);
 }
 
@@ -384,18 +384,18 @@ TEST_P(CloseFinalLoadFails, SelectsThatSheetAndDoesNotStoreOverItUnlessEdited) {
             CannotOpen(after, c.unreadable ? "Input/output error" : "No such file or directory"));
   // A missing file that Close had to move fails its rename as well.
   EXPECT_EQ(dialogs.messages.size(), c.broken > c.selected && !c.unreadable ? 1u : 0u);
-  EXPECT_FALSE(ClosingSheet);
+  EXPECT_FALSE(form->ClosingSheet);
   EXPECT_EQ(Captions(), Numbered(c.count - 1));
   EXPECT_EQ(f.TabControl1->TabIndex(), after);
-  EXPECT_EQ(CurrentSheet, after);
+  EXPECT_EQ(form->CurrentSheet, after);
   EXPECT_EQ(MemoText(), SheetText(c.selected));  // the closed sheet's text stays in the editor
-  EXPECT_TRUE(ShownSheetUnread);
+  EXPECT_TRUE(form->ShownSheetUnread());
 
   if (c.edited) Type(QStringLiteral(" typed"));
   const int other = after == 0 ? 1 : 0;
   ClickTab(other);
   EXPECT_EQ(dialogs.errors.size(), 1u);
-  EXPECT_EQ(CurrentSheet, other);
+  EXPECT_EQ(form->CurrentSheet, other);
   EXPECT_EQ(MemoText(), SheetText(other));
   if (c.edited) {
     EXPECT_EQ(SheetFile(after), SheetText(c.selected) + " typed");
@@ -436,9 +436,9 @@ TEST_F(Tabs, CloseWithNoTabSelectedDoesNothing) {
   EXPECT_EQ(SheetStamps(8), before);
   EXPECT_EQ(Captions(), Numbered(3));
   EXPECT_EQ(f.TabControl1->TabIndex(), -1);
-  EXPECT_EQ(CurrentSheet, 7);
+  EXPECT_EQ(form->CurrentSheet, 7);
   EXPECT_EQ(MemoText(), std::string(kHelpText) + "+");
-  EXPECT_FALSE(ClosingSheet);
+  EXPECT_FALSE(form->ClosingSheet);
   EXPECT_TRUE(dialogs.errors.empty());
   EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -449,7 +449,7 @@ TEST_F(Tabs, ClosingSheetIsClearedWhenTheSingleSheetCannotBeStored) {
   f.Button2->click();
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_EQ(dialogs.errors[0].toStdString(), "Cannot create file \"" + SheetPath(0) + "\". Permission denied.");
-  EXPECT_FALSE(ClosingSheet);
+  EXPECT_FALSE(form->ClosingSheet);
   EXPECT_EQ(MemoText(), "");
   EXPECT_EQ(ReadBytes(Sheet(0)), "sheet 0");
 }
