@@ -138,6 +138,8 @@ void AddTabsForEverySheetFile(TTabControl* tabs, std::int32_t& shown) {
 
 TForm1::TForm1() {
   Form1 = this;
+  // The controls get the window font once the start has given its face.
+  HoldFont();
   BuildForm();
   WireEvents();
   sheetWatch_ = new ShownSheetWatch(this, [this] { TApplication::WhenIdle(this, [this] { CheckShownSheet(); }); });
@@ -150,6 +152,7 @@ TForm1::TForm1() {
     if (Form1 && !ClosingSheet) Form1->StoreShownSheet();
   });
   TApplication::Dispatch([this] { FormCreate(this); });
+  ReleaseFont();  // a start cut short still shows its controls in the window font
 }
 
 TForm1::~TForm1() {
@@ -182,8 +185,7 @@ void TForm1::BuildForm() {
   Memo1 = new TMemo(TabControl1);
   Memo1->SetBounds(6, 24, 668, 392);
   TabControl1->SetPage(Memo1, QMargins(6, 24, 6, 5));
-  Memo1->Lines.SetText(kHelpText);
-  PlaceCaretForFirstNote(Memo1);
+  // Its text, the help text, comes with the window font (FormCreate).
 
   Panel1 = new TPanel(Panel0);
   Panel1->SetBounds(0, 421, 680, 20);
@@ -434,10 +436,16 @@ void TForm1::FormCreate(QObject*) {
   ShownSheetUnread = false;
   TabControl1->Tabs.Add(QStringLiteral("0"));
   Font.SetName(QStringLiteral("arial"));
+  ReleaseFont();
+  // Laid out once, in the face it is shown in: laid out in the face the
+  // controls are made with, it cost several milliseconds more at each start.
+  Memo1->Lines.SetText(kHelpText);
+  PlaceCaretForFirstNote(Memo1);
   SelectSheet(0);
   bool sheetLoaded = false;
   try {
     TIniFile SettingsFile(kSettingsFileName);
+    SettingsFile.ReadFromOneCopy();
     TFont& editor = Memo1->Font;
     editor.SetName(QString::fromStdString(SettingsFile.ReadText(Key::fontname)));
     editor.SetSize(SettingsFile.ReadInteger(Key::fontsize));

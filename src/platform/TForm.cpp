@@ -60,8 +60,9 @@ TForm::TForm() : QWidget(nullptr) {
   QObject::connect(&settleTimer_, &QTimer::timeout, this, [this] { SettlePlace(); });
   frameWatch_ = std::make_unique<X11FrameWatch>(this, [this] { FrameChanged(); });
   Font.OnChange = [this] {
-    setFont(Font.ToQFont());
     Canvas.Font.Assign(Font);
+    if (fontHeld_) return;
+    setFont(Font.ToQFont());
     PropagateFont(this, Font);
   };
   // The session manager's quit arrives as the application's Quit event.
@@ -76,6 +77,12 @@ TForm::TForm() : QWidget(nullptr) {
 }
 
 TForm::~TForm() = default;
+
+void TForm::ReleaseFont() {
+  if (!fontHeld_) return;
+  fontHeld_ = false;
+  Font.OnChange();
+}
 
 void TForm::EndSession() {
   sessionEnding_ = true;
