@@ -1,13 +1,15 @@
 /* Starts a program and measures how long it takes until its first top-level
  * window is mapped on the X display (the window manager's frame appearing as
- * a child of the root window), then, a second later, its resident memory and
- * the graphics libraries it has loaded. Ends the program with SIGTERM.
+ * a child of the root window) and the CPU time it used until then; a second
+ * later, its resident memory and the graphics libraries it has loaded. Ends
+ * the program with SIGTERM.
  *
  *   map_timer <program> [args...]
- * prints one line: map_ms=<ms> rss_kib=<n> pss_kib=<n> libs=<n> gl=<names|none>
+ * prints one line: map_ms=<ms> cpu_ms=<ms> rss_kib=<n> pss_kib=<n> libs=<n> gl=<names|none>
  */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -46,6 +48,28 @@ static int is_gl(const char* name) {
   for (size_t i = 0; i < sizeof marks / sizeof *marks; i++)
     if (strstr(name, marks[i])) return 1;
   return 0;
+}
+
+/* CPU time the program's live threads have used so far, in ms, from the
+ * scheduler's nanosecond accounting (utime/stime tick in 10 ms steps). */
+static double cpu_ms(pid_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
+  DIR* tasks = opendir(path);
+  if (!tasks) return -1;
+  double ns = 0;
+  struct dirent* task;
+  while ((task = readdir(tasks)))
+    if (task->d_name[0] != '.') {
+      char file[320];
+      snprintf(file, sizeof file, "/proc/%d/task/%s/schedstat", (int)pid, task->d_name);
+      FILE* f = fopen(file, "r");
+      unsigned long long run = 0;
+      if (f && fscanf(f, "%llu", &run) == 1) ns += (double)run;
+      if (f) fclose(f);
+    }
+  closedir(tasks);
+  return ns / 1e6;
 }
 
 /* Counts the shared libraries mapped into the process and lists the
@@ -101,7 +125,7 @@ int main(int argc, char** argv) {
     _exit(127);
   }
 
-  double mapped = -1;
+  double mapped = -1, cpu_at_map = -1;
   const double deadline = t0 + 20000;
   while (mapped < 0) {
     while (XPending(display)) {
@@ -109,6 +133,7 @@ int main(int argc, char** argv) {
       XNextEvent(display, &event);
       if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect) {
         mapped = now_ms();
+        cpu_at_map = cpu_ms(pid);
         break;
       }
     }
@@ -135,8 +160,8 @@ int main(int argc, char** argv) {
   const long pss = proc_kib(pid, "smaps_rollup", "Pss:");
   char gl[1024];
   const int libs = scan_libs(pid, gl, sizeof gl);
-  printf("map_ms=%.1f rss_kib=%ld pss_kib=%ld libs=%d gl=%s\n", mapped - t0, rss, pss, libs,
-         gl[0] ? gl : "none");
+  printf("map_ms=%.1f cpu_ms=%.1f rss_kib=%ld pss_kib=%ld libs=%d gl=%s\n", mapped - t0, cpu_at_map,
+         rss, pss, libs, gl[0] ? gl : "none");
   fflush(stdout);
 
   kill(pid, SIGTERM);

@@ -4,9 +4,10 @@
 # Qt editor holding the same help text (minimal_qt_editor.cpp), all
 # measured in the same run under a private Xvfb with openbox. For each start:
 # the time from fork to the window being mapped (map_timer.c watches the root
-# window for the frame), then, a second later, the resident memory (VmRSS)
-# and the proportional set size (Pss), and which graphics libraries are
-# loaded. The programs take turns; one warm-up start of each is not counted.
+# window for the frame) and the CPU time the program used until then (less
+# disturbed than the wall time by other load on the machine); a second later,
+# the resident memory (VmRSS) and the proportional set size (Pss), and which
+# graphics libraries are loaded. The programs take turns; one warm-up start of each is not counted.
 # Prints figures only; it never fails on them.
 #
 #   bench/startup_bench.sh <pindoble-binary> [runs, default 10]
@@ -106,10 +107,11 @@ stats() {
 echo
 echo "Start-up to a mapped window, and memory 1 s later ($runs runs each, $(nproc) cores,"
 echo "Xvfb 1024x768x24 with openbox; Qt $(pkg-config --modversion Qt6Widgets); load average $(cut -d' ' -f1-3 /proc/loadavg)):"
-printf '%-10s %-24s %-24s %-24s\n' "" "map ms (min/med/max)" "VmRSS MiB (min/med/max)" "Pss MiB (min/med/max)"
+printf '%-10s %-24s %-24s %-24s %-24s\n' "" "map ms (min/med/max)" "CPU ms to map" "VmRSS MiB (min/med/max)" \
+  "Pss MiB (min/med/max)"
 labels="minimal editor pindoble${before:+ before}"
 for label in $labels; do
-  printf '%-10s %-24s %-24s %-24s\n' "$label" "$(stats "$label" map_ms 1)" \
+  printf '%-10s %-24s %-24s %-24s %-24s\n' "$label" "$(stats "$label" map_ms 1)" "$(stats "$label" cpu_ms 1)" \
     "$(stats "$label" rss_kib 1024)" "$(stats "$label" pss_kib 1024)"
 done
 ratio() { # <key> <column: 1 min, 2 median> [other label]: pindoble's figure / the other's
@@ -119,12 +121,17 @@ ratio() { # <key> <column: 1 min, 2 median> [other label]: pindoble's figure / t
   awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }'
 }
 echo "ratio pindoble/minimal: map time $(ratio map_ms 2)x (medians), $(ratio map_ms 1)x (minimums, least disturbed by other load);"
+echo "                        CPU to map $(ratio cpu_ms 2)x (medians)"
 echo "                        VmRSS $(ratio rss_kib 2)x, Pss $(ratio pss_kib 2)x (medians)"
-echo "ratio pindoble/editor:  map time $(ratio map_ms 2 editor)x (medians); VmRSS pindoble - editor:" \
+echo "ratio pindoble/editor:  map time $(ratio map_ms 2 editor)x, CPU to map $(ratio cpu_ms 2 editor)x (medians); VmRSS pindoble - editor:" \
   "$(awk -v a="$(stats pindoble rss_kib 1024 | cut -d' ' -f2)" -v b="$(stats editor rss_kib 1024 | cut -d' ' -f2)" \
     'BEGIN { printf "%+.1f MiB", a - b }') (medians)"
-[ -n "$before" ] && echo "ratio before/minimal:   map time $(awk -v a="$(stats before map_ms 1 | cut -d' ' -f2)" \
-  -v b="$(stats minimal map_ms 1 | cut -d' ' -f2)" 'BEGIN { printf "%.2f", a / b }')x (medians)"
+if [ -n "$before" ]; then
+  median() { stats "$1" "$2" 1 | cut -d' ' -f2; }
+  echo "ratio before/minimal:   map time $(awk -v a="$(median before map_ms)" -v b="$(median minimal map_ms)" \
+    'BEGIN { printf "%.2f", a / b }')x (medians)"
+  echo "ratio pindoble/before:  map time $(ratio map_ms 2 before)x, CPU to map $(ratio cpu_ms 2 before)x (medians)"
+fi
 for label in $labels; do
   gl=$(awk -v l="$label" '$1 == l { for (i = 2; i <= NF; i++) if ($i ~ /^gl=/) print substr($i, 4) }' \
     "$scratch/results" | tr ',' '\n' | sort -u | tr '\n' ' ')

@@ -146,6 +146,8 @@ void LetterTitleBar(TScreenCanvas& screen) {
 
 TForm1::TForm1() {
   Form1 = this;
+  // The controls get the window font once the start has given its face.
+  HoldFont();
   BuildForm();
   WireEvents();
   autosave_ = new Autosave(this, Memo1->document(), [this] { AutosaveShownSheet(); });
@@ -161,6 +163,7 @@ TForm1::TForm1() {
     if (!ClosingSheet) shown_->Store();
   });
   TApplication::Dispatch([this] { FormCreate(this); });
+  ReleaseFont();  // a start cut short still shows its controls in the window font
 }
 
 TForm1::~TForm1() {
@@ -193,8 +196,7 @@ void TForm1::BuildForm() {
   Memo1 = new TMemo(TabControl1);
   Memo1->SetBounds(6, 24, 668, 392);
   TabControl1->SetPage(Memo1, QMargins(6, 24, 6, 5));
-  Memo1->Lines.SetText(kHelpText);
-  PlaceCaretForFirstNote(Memo1);
+  // Its text, the help text, comes with the window font (FormCreate).
 
   Panel1 = new TPanel(Panel0);
   Panel1->SetBounds(0, 421, 680, 20);
@@ -395,6 +397,11 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::ShowFirstSheet() {
   TabControl1->Tabs.Add(QStringLiteral("0"));
   Font.SetName(QStringLiteral("arial"));
+  ReleaseFont();
+  // Laid out once, in the face it is shown in: laid out in the face the
+  // controls are made with, it cost several milliseconds more at each start.
+  Memo1->Lines.SetText(kHelpText);
+  PlaceCaretForFirstNote(Memo1);
   SelectSheet(0);
 }
 
@@ -402,6 +409,7 @@ void TForm1::ShowFirstSheet() {
 // shown sheet's file was loaded.
 bool TForm1::RestoreFromSettings() {
   TIniFile SettingsFile(kSettingsFileName);
+  SettingsFile.ReadFromOneCopy();
   RestoreEditorFont(SettingsFile);
   RestoreSwitches(SettingsFile);
   RestorePlace(SettingsFile);

@@ -61,8 +61,9 @@ TForm::TForm() : QWidget(nullptr) {
   QObject::connect(&settleTimer_, &QTimer::timeout, this, [this] { SettlePlace(); });
   frameWatch_ = std::make_unique<X11FrameWatch>(this, [this] { FrameChanged(); });
   Font.OnChange = [this] {
-    setFont(Font.ToQFont());
     Canvas.Font.Assign(Font);
+    if (fontHeld_) return;
+    setFont(Font.ToQFont());
     PropagateFont(this, Font);
   };
   sessionEnd_ = new SessionEnd(this, [this] {
@@ -79,6 +80,12 @@ TForm::TForm() : QWidget(nullptr) {
 }
 
 TForm::~TForm() = default;
+
+void TForm::ReleaseFont() {
+  if (!fontHeld_) return;
+  fontHeld_ = false;
+  Font.OnChange();
+}
 
 void TForm::EndSession() { sessionEnd_->Begin(); }
 

@@ -56,6 +56,13 @@ class TForm : public QWidget, public TAligning {
   TFont Font;      // the window font; children without a font of their own show it
   TCanvas Canvas;  // its font follows Font
 
+  // While the window is being built its font changes more than once before
+  // anything is shown. Held, it reaches the controls once, at the release
+  // (the canvas follows at once): each face a text control is given is looked
+  // up and laid out, and one that is not installed costs a fallback search.
+  void HoldFont() { fontHeld_ = true; }
+  void ReleaseFont();
+
   // Raises OnResize, as a size change does.
   void Resize();
 
@@ -125,6 +132,7 @@ class TForm : public QWidget, public TAligning {
   QPointer<QWindow> watchedWindow_;
   bool exposePaintPending_ = false;
   bool exposed_ = false;
+  bool fontHeld_ = false;
   QTimer framePaintTimer_;
 
   // A close asked for while a handler runs is carried out once it has ended.

@@ -1,5 +1,6 @@
 #include "TIniFile.h"
 
+#include "file_io.h"
 #include "folders.h"
 #include "profile.h"
 
@@ -16,10 +17,20 @@ std::string SettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config") + 
 
 TIniFile::TIniFile(std::string_view fileName) : fileName_(fileName), path_(SettingsFolder() + fileName_) {}
 
+const std::string* TIniFile::FileText() const {
+  if (!oneCopy_ || (!text_ && !unreadable_)) {
+    RefuseForeignFolder(SettingsFolder());
+    text_.reset();
+    std::string text;
+    unreadable_ = ReadWholeFile(path_, text) != 0;
+    if (!unreadable_) text_ = std::move(text);
+  }
+  return text_ ? &*text_ : nullptr;
+}
+
 std::string TIniFile::ReadSettingText(std::string_view section, std::string_view key,
                                       std::string_view def) const {
-  RefuseForeignFolder(SettingsFolder());
-  return GetPrivateProfileString(section, key, def, path_);
+  return ProfileStringFromText(section, key, def, FileText());
 }
 
 std::int32_t TIniFile::ReadSettingInteger(std::string_view section, std::string_view key,
@@ -32,6 +43,8 @@ void TIniFile::WriteSettingText(std::string_view section, std::string_view key,
   const std::string folder = SettingsFolder();
   MakePrivateFolders(folder);
   RefuseForeignFolder(folder);
+  text_.reset();
+  unreadable_ = false;
   if (!WritePrivateProfileString(section, key, value, path_))
     throw ESettingsError("Unable to write to " + fileName_);
 }

@@ -1,5 +1,6 @@
 // The settings-file object: bound to a file name, holding no values of its
-// own; every read and write goes straight to the profile file.
+// own; every read and write goes straight to the profile file, unless asked
+// to read from one copy.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,11 @@ class TIniFile {
   // "control.ini" lives in $XDG_CONFIG_HOME/pindoble/ (default
   // ~/.config/pindoble/); messages still name the file as given.
   explicit TIniFile(std::string_view fileName);
+
+  // From here on reads look in one copy of the file, read at the first of
+  // them, until a write through this object: the start reads every key at
+  // once, and a read of the whole file for each costs more than the keys.
+  void ReadFromOneCopy() { oneCopy_ = true; }
 
   std::string ReadSettingText(std::string_view section, std::string_view key,
                               std::string_view def) const;
@@ -34,8 +40,14 @@ class TIniFile {
   void WriteInteger(Key key, std::int32_t value);
 
  private:
+  const std::string* FileText() const;
+
   std::string fileName_;  // as given, for messages
   std::string path_;
+  bool oneCopy_ = false;
+  // The file as the last read found it; none before, and after a write.
+  mutable std::optional<std::string> text_;
+  mutable bool unreadable_ = false;
 };
 
 // $XDG_CONFIG_HOME/pindoble/ (or ~/.config/pindoble/), ending in "/".

@@ -172,11 +172,16 @@ std::string_view Unquoted(std::string_view value) {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view def, const std::string& path) {
   std::string text;
-  if (ReadWholeFile(path, text) != 0) return CappedDefault(def);
-  const Located found = Locate(text, Trim(section), Trim(key));
+  return ProfileStringFromText(section, key, def, ReadWholeFile(path, text) == 0 ? &text : nullptr);
+}
+
+std::string ProfileStringFromText(std::string_view section, std::string_view key,
+                                  std::string_view def, const std::string* text) {
+  if (text == nullptr) return CappedDefault(def);
+  const Located found = Locate(*text, Trim(section), Trim(key));
   if (!found.key) return CappedDefault(def);
-  const Span span = ValueSpan(text, *found.key);
-  return Capped(Unquoted(std::string_view(text).substr(span.begin, span.end - span.begin)));
+  const Span span = ValueSpan(*text, *found.key);
+  return Capped(Unquoted(std::string_view(*text).substr(span.begin, span.end - span.begin)));
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

@@ -14,6 +14,10 @@
 // comment, one whose first non-blank is "[" a section header.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view def, const std::string& path);
+// The same lookup in a file's text already read; nullptr is a file that could
+// not be read.
+std::string ProfileStringFromText(std::string_view section, std::string_view key,
+                                  std::string_view def, const std::string* text);
 
 // Sets key in section to value, adding key, section, file and folder when
 // missing. Every byte it does not change stays; added lines end in CR LF, and

@@ -138,6 +138,36 @@ TEST_F(IniFileTest, WritesReachTheFileAtOnceAndLeaveOtherSections) {
   EXPECT_EQ(ini.ReadSettingText("windows", "load", "d"), "");
 }
 
+TEST_F(IniFileTest, OneCopyIsReadOnceUntilAWriteThroughIt) {
+  std::filesystem::create_directories(Ini().parent_path());
+  struct Row {
+    std::string name;
+    std::optional<std::string> atFirstRead;  // none: no file yet
+    std::int32_t firstWidth;
+  };
+  const std::vector<Row> rows = {
+      {"file", "[pindoble]\r\nwidth=400\r\n", 400},
+      {"no file", std::nullopt, 320},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(Ini());
+    if (row.atFirstRead) WriteBytes(Ini(), *row.atFirstRead);
+    TIniFile ini("control.ini");
+    ini.ReadFromOneCopy();
+    EXPECT_EQ(ini.ReadInteger(Key::width), row.firstWidth);
+    // Changed behind its back: the copy still answers.
+    WriteBytes(Ini(), "[pindoble]\r\nwidth=500\r\nleft=7\r\n");
+    EXPECT_EQ(ini.ReadInteger(Key::width), row.firstWidth);
+    EXPECT_EQ(ini.ReadIntegerIfSet(Key::left), std::nullopt);
+    // Its own write is read back, and so is the rest of the file as it is now.
+    ini.WriteInteger(Key::height, 200);
+    EXPECT_EQ(ini.ReadInteger(Key::height), 200);
+    EXPECT_EQ(ini.ReadInteger(Key::width), 500);
+    EXPECT_EQ(ini.ReadIntegerIfSet(Key::left), 7);
+  }
+}
+
 struct FailCase {
   std::string name;
   std::string fileName;
@@ -226,6 +256,11 @@ TEST_F(IniFileTest, AnotherUsersFolderIsNeitherReadNorWritten) {
   const std::vector<std::function<void()>> uses = {
       [&] { ini.ReadInteger(Key::width); },
       [&] { ini.ReadText(Key::indir); },
+      [] {
+        TIniFile oneCopy("control.ini");
+        oneCopy.ReadFromOneCopy();
+        oneCopy.ReadInteger(Key::width);
+      },
       [&] { ini.WriteInteger(Key::width, 320); },
       [&] { ini.WriteSettingText("pindoble", "indir", "/tmp"); },
   };
