@@ -9,7 +9,6 @@
 
 #include "TApplication.h"
 #include "TScreen.h"
-#include "accessibility.h"
 #include "screen_place.h"
 #include "x11_support.h"
 
@@ -50,7 +49,6 @@ void PropagateFont(QWidget* parent, const TFont& font) {
 }  // namespace
 
 TForm::TForm() : QWidget(nullptr) {
-  InstallAccessibility();
   setAttribute(Qt::WA_DeleteOnClose, false);
   framePaintTimer_.setSingleShot(true);
   framePaintTimer_.setInterval(kFramePaintDelayMs);
