@@ -7,6 +7,7 @@
 
 #include "TApplication.h"
 #include "TIniFile.h"
+#include "accessibility.h"
 #include "folders.h"
 #include "front_requests.h"
 #include "idle_caret.h"
@@ -53,6 +54,9 @@ int main(int argc, char* argv[]) {
   std::optional<FrontRequests> frontRequests;
   if (lock == NotesLock::Held) frontRequests.emplace(frontSocket);
 
+  // Screen readers learn what our controls are and hold (a tab list, switches)
+  // as they learn it of Qt's own, from the first window on.
+  InstallAccessibility();
   TForm1 form;
   if (frontRequests) frontRequests->SetWindow(&form);
   // Logging off or a shutdown ends the session: open dialogs are cancelled

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr TColor Pattern(std::uint32_t bits) { return static_cast<TColor>(bits); }
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -101,70 +99,59 @@ std::optional<std::int32_t> ParseSettingInteger(std::string_view text) {
 std::string IntegerToText(std::int32_t value) { return std::to_string(value); }
 
 constexpr std::array<NamedColor, 52> kNamedColors{{
-    {"clBlack", Pattern(0x00000000)},
-    {"clMaroon", Pattern(0x00000080)},
-    {"clGreen", Pattern(0x00008000)},
-    {"clOlive", Pattern(0x00008080)},
-    {"clNavy", Pattern(0x00800000)},
-    {"clPurple", Pattern(0x00800080)},
-    {"clTeal", Pattern(0x00808000)},
-    {"clGray", Pattern(0x00808080)},
-    {"clSilver", Pattern(0x00C0C0C0)},
-    {"clRed", Pattern(0x000000FF)},
-    {"clLime", Pattern(0x0000FF00)},
-    {"clYellow", Pattern(0x0000FFFF)},
-    {"clBlue", Pattern(0x00FF0000)},
-    {"clFuchsia", Pattern(0x00FF00FF)},
-    {"clAqua", Pattern(0x00FFFF00)},
-    {"clWhite", Pattern(0x00FFFFFF)},
-    {"clMoneyGreen", Pattern(0x00C0DCC0)},
-    {"clSkyBlue", Pattern(0x00F0CAA6)},
-    {"clCream", Pattern(0x00F0FBFF)},
-    {"clMedGray", Pattern(0x00A4A0A0)},
-    {"clActiveBorder", Pattern(0xFF00000A)},
-    {"clActiveCaption", Pattern(0xFF000002)},
-    {"clAppWorkSpace", Pattern(0xFF00000C)},
-    {"clBackground", Pattern(0xFF000001)},
-    {"clBtnFace", Pattern(0xFF00000F)},
-    {"clBtnHighlight", Pattern(0xFF000014)},
-    {"clBtnShadow", Pattern(0xFF000010)},
-    {"clBtnText", Pattern(0xFF000012)},
-    {"clCaptionText", Pattern(0xFF000009)},
-    {"clDefault", Pattern(0x20000000)},
-    {"clGradientActiveCaption", Pattern(0xFF00001B)},
-    {"clGradientInactiveCaption", Pattern(0xFF00001C)},
-    {"clGrayText", Pattern(0xFF000011)},
-    {"clHighlight", Pattern(0xFF00000D)},
-    {"clHighlightText", Pattern(0xFF00000E)},
-    {"clHotLight", Pattern(0xFF00001A)},
-    {"clInactiveBorder", Pattern(0xFF00000B)},
-    {"clInactiveCaption", Pattern(0xFF000003)},
-    {"clInactiveCaptionText", Pattern(0xFF000013)},
-    {"clInfoBk", Pattern(0xFF000018)},
-    {"clInfoText", Pattern(0xFF000017)},
-    {"clMenu", Pattern(0xFF000004)},
-    {"clMenuBar", Pattern(0xFF00001E)},
-    {"clMenuHighlight", Pattern(0xFF00001D)},
-    {"clMenuText", Pattern(0xFF000007)},
-    {"clNone", Pattern(0x1FFFFFFF)},
-    {"clScrollBar", Pattern(0xFF000000)},
-    {"cl3DDkShadow", Pattern(0xFF000015)},
-    {"cl3DLight", Pattern(0xFF000016)},
-    {"clWindow", Pattern(0xFF000005)},
-    {"clWindowFrame", Pattern(0xFF000006)},
-    {"clWindowText", Pattern(0xFF000008)},
+    {"clBlack", clBlack},
+    {"clMaroon", clMaroon},
+    {"clGreen", clGreen},
+    {"clOlive", clOlive},
+    {"clNavy", clNavy},
+    {"clPurple", clPurple},
+    {"clTeal", clTeal},
+    {"clGray", clGray},
+    {"clSilver", clSilver},
+    {"clRed", clRed},
+    {"clLime", clLime},
+    {"clYellow", clYellow},
+    {"clBlue", clBlue},
+    {"clFuchsia", clFuchsia},
+    {"clAqua", clAqua},
+    {"clWhite", clWhite},
+    {"clMoneyGreen", clMoneyGreen},
+    {"clSkyBlue", clSkyBlue},
+    {"clCream", clCream},
+    {"clMedGray", clMedGray},
+    {"clActiveBorder", clActiveBorder},
+    {"clActiveCaption", clActiveCaption},
+    {"clAppWorkSpace", clAppWorkSpace},
+    {"clBackground", clBackground},
+    {"clBtnFace", clBtnFace},
+    {"clBtnHighlight", clBtnHighlight},
+    {"clBtnShadow", clBtnShadow},
+    {"clBtnText", clBtnText},
+    {"clCaptionText", clCaptionText},
+    {"clDefault", clDefault},
+    {"clGradientActiveCaption", clGradientActiveCaption},
+    {"clGradientInactiveCaption", clGradientInactiveCaption},
+    {"clGrayText", clGrayText},
+    {"clHighlight", clHighlight},
+    {"clHighlightText", clHighlightText},
+    {"clHotLight", clHotLight},
+    {"clInactiveBorder", clInactiveBorder},
+    {"clInactiveCaption", clInactiveCaption},
+    {"clInactiveCaptionText", clInactiveCaptionText},
+    {"clInfoBk", clInfoBk},
+    {"clInfoText", clInfoText},
+    {"clMenu", clMenu},
+    {"clMenuBar", clMenuBar},
+    {"clMenuHighlight", clMenuHighlight},
+    {"clMenuText", clMenuText},
+    {"clNone", clNone},
+    {"clScrollBar", clScrollBar},
+    {"cl3DDkShadow", cl3DDkShadow},
+    {"cl3DLight", cl3DLight},
+    {"clWindow", clWindow},
+    {"clWindowFrame", clWindowFrame},
+    {"clWindowText", clWindowText},
 }};
-
-constexpr bool TableHolds(std::string_view name, TColor value) {
-  for (const NamedColor& named : kNamedColors)
-    if (named.name == name) return named.value == value;
-  return false;
-}
-// The named constants of the header must agree with the table.
-static_assert(TableHolds("clBlack", clBlack) && TableHolds("clRed", clRed) &&
-              TableHolds("clWindowText", clWindowText) && TableHolds("clBtnFace", clBtnFace) &&
-              TableHolds("clBtnHighlight", clBtnHighlight) && TableHolds("clNone", clNone) &&
-              TableHolds("clDefault", clDefault));
 
 std::string ColorToText(TColor color) {
   for (const NamedColor& named : kNamedColors)

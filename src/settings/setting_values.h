@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "colors.h"
+
 // A setting that could not be read or written; what() is the error box text.
 class ESettingsError : public std::runtime_error {
  public:
@@ -43,16 +45,7 @@ std::optional<std::int32_t> ParseSettingInteger(std::string_view text);
 // Integer as written: decimal, "-" in front of a negative value.
 std::string IntegerToText(std::int32_t value);
 
-// Colours are 32-bit: 00BBGGRR, FF0000nn for a system colour, clNone, clDefault.
-using TColor = std::int32_t;
-inline constexpr TColor clBlack = 0x00000000;
-inline constexpr TColor clRed = 0x000000FF;
-inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);
-inline constexpr TColor clBtnFace = static_cast<TColor>(0xFF00000F);
-inline constexpr TColor clBtnHighlight = static_cast<TColor>(0xFF000014);
-inline constexpr TColor clNone = 0x1FFFFFFF;
-inline constexpr TColor clDefault = 0x20000000;
-
+// The colours a setting can name (colors.h), by those names.
 struct NamedColor {
   std::string_view name;
   TColor value;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "TApplication.h"
+#include "accessibility.h"
 #include "TDialogs.h"
 #include "TIniFile.h"
 #include "pindoble_d2_main.h"
@@ -160,6 +161,7 @@ class AppTest : public ::testing::Test {
   int main(int argc, char** argv) {                               \
     qputenv("QT_QPA_PLATFORM", "offscreen");                      \
     QApplication app(argc, argv);                                 \
+    InstallAccessibility();                                       \
     ::testing::InitGoogleTest(&argc, argv);                       \
     ::testing::AddGlobalTestEnvironment(new PrivateHome);         \
     return RUN_ALL_TESTS();                                       \

@@ -23,6 +23,22 @@ class SecondStart : public AppTest {
  protected:
   QString SocketPath() const { return FrontRequestSocket(QString::fromStdString(TempFolder())); }
 
+  // Whether a socket listens at the path, as the kernel lists it: a socket
+  // file alone (one a killed copy left behind) is not enough.
+  static bool SomeoneListensAt(const QString& path) {
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string number, references, protocol, flags, type, state, inode, where;
+      fields >> number >> references >> protocol >> flags >> type >> state >> inode >> where;
+      constexpr unsigned long kAcceptsConnections = 0x10000;
+      if (where == path.toStdString() && (std::stoul(flags, nullptr, 16) & kAcceptsConnections) != 0) return true;
+    }
+    return false;
+  }
+
   // Asks from another thread, as a second process would, while this one runs
   // the running copy's event loop.
   FrontReply Ask(const QString& display, int connectMs = 1000, int answerMs = 2000) {
@@ -57,7 +73,7 @@ TEST_F(SecondStart, RunningCopyComesToTheFrontOnItsOwnDisplayOnly) {
   TForm1& f = Start();
   Show();
   FrontRequests requests(SocketPath());
-  ASSERT_TRUE(requests.Listening());
+  ASSERT_TRUE(SomeoneListensAt(SocketPath()));
   requests.SetWindow(&f);
   f.showMinimized();
   QCoreApplication::processEvents();
@@ -94,11 +110,12 @@ TEST_F(SecondStart, SocketLeftByAKilledCopyIsTakenOver) {
   ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
   close(fd);
   ASSERT_TRUE(std::filesystem::exists(path));
+  ASSERT_FALSE(SomeoneListensAt(SocketPath())) << "a socket file nobody listens at";
 
   TForm1& f = Start();
   Show();
   FrontRequests requests(SocketPath());
-  EXPECT_TRUE(requests.Listening());
+  EXPECT_TRUE(SomeoneListensAt(SocketPath()));
   requests.SetWindow(&f);
   EXPECT_EQ(Ask(DisplayIdentity()).answer, FrontAnswer::Raised);
 }
@@ -111,7 +128,7 @@ TEST_F(SecondStart, BrokenRequestsAreDroppedAndTheSocketGoesWithTheCopy) {
   const std::string path = SocketPath().toStdString();
   {
     FrontRequests requests(SocketPath());
-    ASSERT_TRUE(requests.Listening());
+    ASSERT_TRUE(SomeoneListensAt(SocketPath()));
     requests.SetWindow(&f);
     auto connected = [&path] {
       const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -21,28 +21,24 @@ int PixelsPerInch() {
   return 96;
 }
 
-QColor ColorToQColor(std::int32_t color) {
-  const auto u = static_cast<std::uint32_t>(color);
-  if ((u & 0xFF000000u) == 0) return QColor(u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF);
+QColor ColorToQColor(TColor color) {
+  if (const std::optional<Rgb> rgb = RgbOf(color)) return QColor(rgb->red, rgb->green, rgb->blue);
   const QPalette pal = QGuiApplication::palette();
-  if ((u & 0xFFFFFF00u) == 0xFF000000u) {
-    switch (u & 0xFF) {
-      case 0x05: return pal.color(QPalette::Base);              // clWindow
-      case 0x0D: return pal.color(QPalette::Highlight);         // clHighlight
-      case 0x0E: return pal.color(QPalette::HighlightedText);   // clHighlightText
-      case 0x0F: return pal.color(QPalette::Button);            // clBtnFace
-      case 0x10: return pal.color(QPalette::Dark);              // clBtnShadow
-      case 0x11: return pal.color(QPalette::PlaceholderText);   // clGrayText
-      case 0x12: return pal.color(QPalette::ButtonText);        // clBtnText
-      case 0x14: return pal.color(QPalette::Light);             // clBtnHighlight
-      case 0x15: return pal.color(QPalette::Shadow);            // cl3DDkShadow
-      case 0x16: return pal.color(QPalette::Midlight);          // cl3DLight
-      case 0x17: return pal.color(QPalette::ToolTipText);       // clInfoText
-      case 0x18: return pal.color(QPalette::ToolTipBase);       // clInfoBk
-      default: break;
-    }
+  switch (color) {
+    case clWindow: return pal.color(QPalette::Base);
+    case clHighlight: return pal.color(QPalette::Highlight);
+    case clHighlightText: return pal.color(QPalette::HighlightedText);
+    case clBtnFace: return pal.color(QPalette::Button);
+    case clBtnShadow: return pal.color(QPalette::Dark);
+    case clGrayText: return pal.color(QPalette::PlaceholderText);
+    case clBtnText: return pal.color(QPalette::ButtonText);
+    case clBtnHighlight: return pal.color(QPalette::Light);
+    case cl3DDkShadow: return pal.color(QPalette::Shadow);
+    case cl3DLight: return pal.color(QPalette::Midlight);
+    case clInfoText: return pal.color(QPalette::ToolTipText);
+    case clInfoBk: return pal.color(QPalette::ToolTipBase);
+    default: return pal.color(QPalette::WindowText);
   }
-  return pal.color(QPalette::WindowText);
 }
 
 TFont::TFont() = default;
@@ -82,7 +78,7 @@ void TFont::SetStyle(TFontStyles style) {
   Changed();
 }
 
-void TFont::SetColor(std::int32_t color) {
+void TFont::SetColor(TColor color) {
   if (color == color_) return;
   color_ = color;
   Changed();

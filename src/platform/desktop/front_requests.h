@@ -34,7 +34,6 @@ class FrontRequests : public QObject {
   ~FrontRequests() override;
   FrontRequests(const FrontRequests&) = delete;
   FrontRequests& operator=(const FrontRequests&) = delete;
-  bool Listening() const { return fd_ >= 0; }
   // The window to bring to the front; until it is shown, only a modal box
   // (an error box of the start) is brought up.
   void SetWindow(QWidget* window) { window_ = window; }

@@ -120,12 +120,15 @@ Window WmCheckWindow(Display* dpy) {
   }
   return result;
 }
+// How long a frame request waits for the window manager's answer, blocking
+// the window's first show: a manager answers within milliseconds or not at all.
+constexpr int kFrameRequestTimeoutMs = 300;
 // A manager that once let a request go unanswered (fluxbox) is not waited
 // for again: its frame is learned once the window is mapped.
 Window g_silentWm = None;
 }  // namespace
 
-std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs) {
+std::optional<QMargins> RequestFrameExtents(QWidget* window) {
   Display* dpy = XDisplay();
   if (!dpy) return std::nullopt;
   const Atom request = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
@@ -139,7 +142,7 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs) {
   ev.xclient.message_type = request;
   ev.xclient.format = 32;
   XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameRequestTimeoutMs);
   for (;;) {
     XSync(dpy, False);
     if (auto extents = ReadFrameExtents(dpy, win)) return extents;

@@ -1,9 +1,5 @@
 #include "TMemo.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,6 +20,7 @@
 
 #include "TApplication.h"
 #include "contrast.h"
+#include "heap.h"
 #include "memo_text.h"
 #include "shown_breaks.h"
 
@@ -63,33 +60,11 @@ bool IsCut(const QTextBlock& block) { return block.blockFormat().boolProperty(kC
 
 bool IsLong(const QTextBlock& block) { return block.isValid() && block.length() >= kLongBlock; }
 
-// A large text makes large buffers: the text itself in three forms, and Qt's
-// glyph arrays for a long line (some 36 bytes a character). glibc hands every
-// block above 32 MiB, and any free memory above 2 x that at the top of the
-// heap, back to the system at once, so each switch, layout and keystroke
-// started on fresh pages, and their page faults cost more than the work:
-// bench_tabs ran 1.5 to 3 times slower. Such blocks now stay in the heap for
-// reuse, at the price of up to 64 MiB kept after a large sheet is gone.
-void KeepLargeBuffersForReuse() {
-#ifdef __GLIBC__
-  static const bool once = [] {
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    return true;
-  }();
-  (void)once;
-#endif
-}
-
 // Before the window is first shown nothing is there to reuse the buffers the
 // load freed (the file's bytes, the text as one string: three times the
 // file): they go back to the system rather than stay in the heap.
 void ReturnFreedMemoryAtStart(qsizetype textLength) {
-#ifdef __GLIBC__
-  if (textLength >= kTrimAfterLength) malloc_trim(0);
-#else
-  (void)textLength;
-#endif
+  if (textLength >= kTrimAfterLength) ReturnFreedMemory();
 }
 
 // Frees the glyphs a layout kept and leaves its lines. A layout without its
@@ -108,11 +83,7 @@ void ReleaseGlyphs(QTextLayout& layout) {
 // 3 MB more stay resident for the rest of the day. Once the event loop has
 // finished with the old text, they go back to the system.
 void ReturnFreedMemoryLater(QObject* context, qsizetype leavingLength) {
-#ifdef __GLIBC__
-  if (leavingLength >= kTrimAfterLength) QTimer::singleShot(0, context, [] { malloc_trim(0); });
-#else
-  (void)context, (void)leavingLength;
-#endif
+  if (leavingLength >= kTrimAfterLength) QTimer::singleShot(0, context, [] { ReturnFreedMemory(); });
 }
 
 }  // namespace
@@ -128,6 +99,7 @@ TMemo::TMemo(QWidget* parent) : TControl<QPlainTextEdit>(parent) {
   // Tab moves on to the next control, so the keyboard reaches the switches
   // and buttons; a note needing a tab character gets it by paste.
   setTabChangesFocus(true);
+  // An editor is what makes large buffers; the benchmarks' windows too.
   KeepLargeBuffersForReuse();
 }
 

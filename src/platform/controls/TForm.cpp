@@ -9,21 +9,20 @@
 
 #include "TApplication.h"
 #include "TScreen.h"
-#include "accessibility.h"
 #include "screen_place.h"
 #include "termination.h"
 #include "x11_support.h"
 
 namespace {
 // A window larger than all screens together can never be seen whole, and
-// its backing store alone would take gigabytes at X11's limit of 32767 x
-// 32767; nor can it be smaller than one pixel.
+// its backing store alone would take gigabytes at X11's largest size; nor
+// can it be smaller than one pixel.
 int ClampClientWidth(int v) { return std::clamp(v, 1, LargestClientSize(Screen::Geometries()).width()); }
 int ClampClientHeight(int v) { return std::clamp(v, 1, LargestClientSize(Screen::Geometries()).height()); }
 // X11 places windows with 16-bit coordinates, and Qt's rectangles overflow
 // near the ends of int: a place beyond that range is held at its edge (from
 // where KeepReachable brings the window onto a screen).
-int ClampPlace(int v) { return std::clamp(v, -32768, 32767); }
+int ClampPlace(int v) { return std::clamp(v, -kX11MaxCoordinate - 1, kX11MaxCoordinate); }
 // Time the window manager takes to redraw its frame after an activation or
 // frame change; painting earlier would be painted over.
 constexpr int kFramePaintDelayMs = 60;
@@ -51,7 +50,6 @@ void PropagateFont(QWidget* parent, const TFont& font) {
 }  // namespace
 
 TForm::TForm() : QWidget(nullptr) {
-  InstallAccessibility();
   setAttribute(Qt::WA_DeleteOnClose, false);
   framePaintTimer_.setSingleShot(true);
   framePaintTimer_.setInterval(kFramePaintDelayMs);
@@ -142,7 +140,7 @@ void TForm::LearnFrameExtents() {
   // rather than the frame: the outer place is carried over.
   const bool wasCreated = Created();
   const QPoint outer = pos();
-  if (auto extents = RequestFrameExtents(this, 300)) {
+  if (auto extents = RequestFrameExtents(this)) {
     // The window manager counts screen pixels; Qt's places count scaled ones.
     const qreal dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     knownFrame_ = QMargins(qRound(extents->left() / dpr), qRound(extents->top() / dpr),

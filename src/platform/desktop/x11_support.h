@@ -32,8 +32,8 @@ struct X11WindowPlace {
 std::optional<X11WindowPlace> X11PlaceOf(QWidget* window);
 
 // Asks the window manager which frame it would give the (not yet mapped)
-// window, waiting at most timeoutMs for the answer.
-std::optional<QMargins> RequestFrameExtents(QWidget* window, int timeoutMs);
+// window, waiting a short while for the answer.
+std::optional<QMargins> RequestFrameExtents(QWidget* window);
 
 // The frame the window manager has put around the mapped window, in screen
 // pixels: its _NET_FRAME_EXTENTS, else the window it was reparented into;

@@ -15,7 +15,6 @@ class TPanel : public TControl<QWidget>, public TAligning {
 
   TBevelCut BevelOuter() const { return bevelOuter_; }
   void SetBevelOuter(TBevelCut bevel);
-  int BevelWidth() const { return bevelWidth_; }
   void SetBevelWidth(int width);
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);

@@ -161,7 +161,7 @@ class CentredMessageBox : public QMessageBox {
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
     if (event->spontaneous()) return;
-    frame_ = RequestFrameExtents(this, 300).value_or(QMargins());
+    frame_ = RequestFrameExtents(this).value_or(QMargins());
     Centre();
     frameWatch_ = std::make_unique<X11FrameWatch>(this, [this] {
       const std::optional<QMargins> frame = X11CurrentFrame(this);

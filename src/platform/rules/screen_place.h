@@ -6,6 +6,10 @@
 #include <optional>
 #include <vector>
 
+// X11 holds window places and sizes in 16 bits: no window is larger, and a
+// place lies between -(this + 1) and this.
+inline constexpr int kX11MaxCoordinate = 32767;
+
 // How much of the window's top edge (its title bar, or its top rows without
 // one) a screen must show for the window to count as reachable.
 inline constexpr int kReachableTopWidth = 48;
@@ -20,6 +24,6 @@ inline constexpr int kReachableTopHeight = 24;
 std::optional<QRect> ReachablePlace(int left, int top, int width, int height, const std::vector<QRect>& areas);
 
 // The largest client size a window may take: the size of the rectangle
-// around all screens, at most X11's 32767 x 32767; that alone when no
-// screen is known.
+// around all screens, at most kX11MaxCoordinate each way; that alone when
+// no screen is known.
 QSize LargestClientSize(const std::vector<QRect>& screens);

@@ -146,7 +146,7 @@ bool DialogSeam::ExecuteFont(TFontDialog& dialog) {
   if (chosenSize != shownSize) dialog.Font.SetSize(chosenSize);
   dialog.Font.SetStyle(StylesOf(chosen));
   if (colourChanged) {
-    dialog.Font.SetColor(static_cast<std::int32_t>(colour.red() | (colour.green() << 8) | (colour.blue() << 16)));
+    dialog.Font.SetColor(RgbColor(colour.red(), colour.green(), colour.blue()));
     dialog.ColorChanged = true;
   }
   return true;

@@ -214,39 +214,12 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
   return nullptr;
 }
 
-}  // namespace
+// What changes in a tab strip, told to assistive technology.
 
-void InstallAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(Factory);
-    return true;
-  }();
-  (void)installed;
-}
-
-void NotifyTabSelection(TTabControl* tabs, int previous, int current) {
-  if (!QAccessible::isActive()) return;
-  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tabs);
-  if (!list) return;
-  QAccessible::State selected;
-  selected.selected = true;
-  for (int index : {previous, current}) {
-    if (index < 0 || index >= tabs->Tabs.Count()) continue;
-    if (QAccessibleInterface* tab = list->child(index)) {
-      QAccessibleStateChangeEvent event(tab, selected);
-      QAccessible::updateAccessibility(&event);
-    }
-  }
-  if (current >= 0 && current < tabs->Tabs.Count()) {
-    QAccessibleEvent event(list->child(current), QAccessible::Selection);
-    QAccessible::updateAccessibility(&event);
-  }
-  NotifyTabFocus(tabs);
-}
-
-void NotifyTabFocus(TTabControl* tabs) {
-  if (!QAccessible::isActive() || !tabs->hasFocus()) return;
-  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tabs);
+// The strip has the focus: assistive technology hears its selected tab.
+void NotifyTabFocus(TTabControl& tabs) {
+  if (!QAccessible::isActive() || !tabs.hasFocus()) return;
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&tabs);
   if (!list) return;
   if (QAccessibleInterface* tab = list->focusChild()) {
     QAccessibleEvent event(tab, QAccessible::Focus);
@@ -254,16 +227,47 @@ void NotifyTabFocus(TTabControl* tabs) {
   }
 }
 
-void NotifyTabCount(TTabControl* tabs, int previousCount) {
+void NotifyTabSelection(TTabControl& tabs, int previous, int current) {
   if (!QAccessible::isActive()) return;
-  auto* list = static_cast<TabListAccessible*>(QAccessible::queryAccessibleInterface(tabs));
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&tabs);
   if (!list) return;
-  const int count = tabs->Tabs.Count();
+  QAccessible::State selected;
+  selected.selected = true;
+  for (int index : {previous, current}) {
+    if (index < 0 || index >= tabs.Tabs.Count()) continue;
+    if (QAccessibleInterface* tab = list->child(index)) {
+      QAccessibleStateChangeEvent event(tab, selected);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+  if (current >= 0 && current < tabs.Tabs.Count()) {
+    QAccessibleEvent event(list->child(current), QAccessible::Selection);
+    QAccessible::updateAccessibility(&event);
+  }
+  NotifyTabFocus(tabs);
+}
+
+void NotifyTabCount(TTabControl& tabs, int previousCount) {
+  if (!QAccessible::isActive()) return;
+  auto* list = static_cast<TabListAccessible*>(QAccessible::queryAccessibleInterface(&tabs));
+  if (!list) return;
+  const int count = tabs.Tabs.Count();
   for (int i = previousCount; i < count; ++i) {
     QAccessibleEvent event(list->child(i), QAccessible::ObjectCreated);
     QAccessible::updateAccessibility(&event);
   }
   list->Forget(count);
+}
+
+}  // namespace
+
+void InstallAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(Factory);
+    TTabControl::SetListener({NotifyTabSelection, NotifyTabCount, NotifyTabFocus});
+    return true;
+  }();
+  (void)installed;
 }
 
 void SetSpokenName(QWidget* widget, const QString& name) {

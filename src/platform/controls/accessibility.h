@@ -7,16 +7,11 @@
 
 class QString;
 class QWidget;
-class TTabControl;
 
-// Makes our controls describe themselves; once per program, before the first window.
+// Makes our controls describe themselves and tells assistive technology what
+// changes in a tab strip; once per program, from its entry, before the first
+// window.
 void InstallAccessibility();
-
-// Tell assistive technology what changed in a tab strip.
-void NotifyTabSelection(TTabControl* tabs, int previous, int current);
-void NotifyTabCount(TTabControl* tabs, int previousCount);
-// The strip has the focus: assistive technology hears its selected tab.
-void NotifyTabFocus(TTabControl* tabs);
 
 // Names a control for assistive technology. When the control has the focus,
 // the new name is also spoken, once the running handler has finished: the

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "TFont.h"
+#include "screen_place.h"
 
 enum TAlign { alNone, alClient, alBottom };
 
@@ -75,11 +76,10 @@ class TControl : public Base, public TFontFollower {
 
  private:
   void SetSize(int width, int height) {
-    const QSize size(std::clamp(width, 0, kMaxExtent), std::clamp(height, 0, kMaxExtent));
+    const QSize size(std::clamp(width, 0, kX11MaxCoordinate), std::clamp(height, 0, kX11MaxCoordinate));
     if (size == this->size()) return;
     this->resize(size);
     if (auto* aligning = dynamic_cast<TAligning*>(this->parentWidget())) aligning->Realign();
   }
-  static constexpr int kMaxExtent = 32767;
   bool followingParent_ = false;
 };

@@ -9,6 +9,7 @@
 #include <climits>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "TTabControl.h"
@@ -89,6 +90,54 @@ TEST(TabStrip, ProgramChangesRaiseNoChange) {
     EXPECT_EQ(strip.tabs->Tabs.Count(), c.wantCount);
     EXPECT_TRUE(strip.seen.empty());
   }
+}
+
+// Every change of tabs or selection is told to the listener (assistive
+// technology, in the program), the user's before OnChange runs; nothing is
+// told for a change that changes nothing.
+TEST(TabStrip, ChangesAreToldToTheListener) {
+  std::vector<std::string> told;
+  TTabControl::SetListener({
+      [&told](TTabControl& t, int previous, int current) {
+        told.push_back("selected " + std::to_string(previous) + ">" + std::to_string(current) + " at " +
+                       std::to_string(t.TabIndex()));
+      },
+      [&told](TTabControl& t, int previousCount) {
+        told.push_back("count " + std::to_string(previousCount) + ">" + std::to_string(t.Tabs.Count()));
+      },
+      [&told](TTabControl&) { told.push_back("focused"); },
+  });
+  struct Case {
+    const char* name;
+    std::function<void(Strip&)> change;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"add", [](Strip& s) { s.tabs->Tabs.Add("4"); }, {"count 4>5"}},
+      {"delete the selected", [](Strip& s) { s.tabs->Tabs.Delete(1); }, {"count 4>3"}},
+      {"delete outside", [](Strip& s) { s.tabs->Tabs.Delete(7); }, {}},
+      {"select another", [](Strip& s) { s.tabs->SetTabIndex(3); }, {"selected 1>3 at 3"}},
+      {"select the selected", [](Strip& s) { s.tabs->SetTabIndex(1); }, {}},
+      {"select none", [](Strip& s) { s.tabs->SetTabIndex(-1); }, {"selected 1>-1 at -1"}},
+      {"the user selects, before OnChange",
+       [](Strip& s) { s.tabs->UserSelectTab(2); }, {"selected 1>2 at 2", "OnChange at 2"}},
+      {"the strip gets the focus, after its focus event",
+       [&told](Strip& s) {
+         s.Focus();
+         EXPECT_TRUE(told.empty()) << "told only once the focus event is through";
+         QApplication::processEvents();
+       },
+       {"focused"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strip strip(4, 1);
+    strip.tabs->OnChange = [&told, &strip] { told.push_back("OnChange at " + std::to_string(strip.tabs->TabIndex())); };
+    told.clear();
+    c.change(strip);
+    EXPECT_EQ(told, c.want);
+  }
+  TTabControl::SetListener({});
 }
 
 TEST(TabStrip, DeleteKeepsTheTabsBefore) {

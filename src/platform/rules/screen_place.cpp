@@ -6,9 +6,6 @@
 
 namespace {
 
-// X11 cannot make a window larger than this.
-constexpr int kMaxClient = 32767;
-
 // A rectangle in 64 bits, so that edges far off every screen add up right.
 struct Box {
   std::int64_t left, top, right, bottom;  // right and bottom exclusive
@@ -75,6 +72,6 @@ std::optional<QRect> ReachablePlace(int left, int top, int width, int height, co
 QSize LargestClientSize(const std::vector<QRect>& screens) {
   QRect all;
   for (const QRect& s : screens) all |= s;
-  if (all.isEmpty()) return {kMaxClient, kMaxClient};
-  return all.size().boundedTo(QSize(kMaxClient, kMaxClient));
+  if (all.isEmpty()) return {kX11MaxCoordinate, kX11MaxCoordinate};
+  return all.size().boundedTo(QSize(kX11MaxCoordinate, kX11MaxCoordinate));
 }

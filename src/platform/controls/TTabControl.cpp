@@ -13,8 +13,7 @@
 #include <QTabBar>
 #include <QToolTip>
 #include <algorithm>
-
-#include "accessibility.h"
+#include <utility>
 
 namespace {
 
@@ -31,6 +30,11 @@ int ClampCoordinate(qint64 value) {
   return static_cast<int>(std::clamp<qint64>(value, -kMaxCoordinate, kMaxCoordinate));
 }
 
+TTabControl::Listener& TheListener() {
+  static TTabControl::Listener listener;
+  return listener;
+}
+
 }  // namespace
 
 int TTabStrings::Count() const { return static_cast<int>(owner_.captions_.size()); }
@@ -41,7 +45,7 @@ void TTabStrings::Add(const QString& caption) {
   // shown sheet once it has one.
   if (owner_.captions_.size() == 1) owner_.tabIndex_ = 0;
   owner_.Relayout();
-  NotifyTabCount(&owner_, Count() - 1);
+  owner_.CountChanged(Count() - 1);
 }
 
 void TTabStrings::Delete(int index) {
@@ -56,7 +60,7 @@ void TTabStrings::Delete(int index) {
   else if (index < selected)
     --selected;
   owner_.Relayout();
-  NotifyTabCount(&owner_, Count() + 1);
+  owner_.CountChanged(Count() + 1);
 }
 
 QString TTabStrings::operator[](int index) const {
@@ -70,13 +74,23 @@ TTabControl::TTabControl(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::TabFocus);
 }
 
+void TTabControl::SetListener(Listener listener) { TheListener() = std::move(listener); }
+
+void TTabControl::SelectionChanged(int previous) {
+  if (const auto& changed = TheListener().selectionChanged) changed(*this, previous, tabIndex_);
+}
+
+void TTabControl::CountChanged(int previousCount) {
+  if (const auto& changed = TheListener().countChanged) changed(*this, previousCount);
+}
+
 void TTabControl::SetTabIndex(int index) {
   if (index < 0 || index >= Tabs.Count()) index = -1;
   if (index == tabIndex_) return;
   const int previous = tabIndex_;
   tabIndex_ = index;
   update();
-  NotifyTabSelection(this, previous, tabIndex_);
+  SelectionChanged(previous);
 }
 
 void TTabControl::UserSelectAdjacent(int step) {
@@ -167,7 +181,7 @@ void TTabControl::UserSelect(int index) {
   const int previous = tabIndex_;
   tabIndex_ = index;
   update();
-  NotifyTabSelection(this, previous, tabIndex_);
+  SelectionChanged(previous);
   // A copy, since the handler may replace OnChange while it runs.
   const auto handler = OnChange;
   if (handler) handler();
@@ -348,5 +362,6 @@ bool TTabControl::event(QEvent* event) {
 void TTabControl::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   // After the strip's own focus event, which Qt sends once this returns.
-  QMetaObject::invokeMethod(this, [this] { NotifyTabFocus(this); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { if (const auto& focused = TheListener().focused) focused(*this); }, Qt::QueuedConnection);
 }

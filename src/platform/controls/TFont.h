@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "colors.h"
+
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
 
@@ -26,8 +28,8 @@ class TFont {
   void SetSize(std::int32_t size);
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles style);
-  std::int32_t Color() const { return color_; }
-  void SetColor(std::int32_t color);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
 
   // Copies face, height, style and colour.
   void Assign(const TFont& other);
@@ -45,7 +47,7 @@ class TFont {
   QString name_ = QStringLiteral("MS Sans Serif");
   std::int32_t height_ = -11;
   TFontStyles style_ = 0;
-  std::int32_t color_ = static_cast<std::int32_t>(0xFF000008);  // clWindowText
+  TColor color_ = clWindowText;
 };
 
 // The styles a font picked in a dialog stands for: bold for any weight above
@@ -54,6 +56,6 @@ TFontStyles StylesOf(const QFont& font);
 
 // Logical pixels per inch of the primary screen (96 where none is known).
 int PixelsPerInch();
-// The colour a 32-bit colour value shows: 00BBGGRR directly, FF0000nn as the
-// matching palette role, clNone and clDefault as the window text colour.
-QColor ColorToQColor(std::int32_t color);
+// What a colour (colors.h) shows: a theme colour as the palette's matching
+// role; one without a role, clNone and clDefault as the window text colour.
+QColor ColorToQColor(TColor color);

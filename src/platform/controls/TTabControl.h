@@ -48,6 +48,17 @@ class TTabControl : public QWidget {
   // the focus to the page; arrow keys leave it on the strip.
   std::function<void()> OnChange;
 
+  // What every strip tells whoever describes the controls to others
+  // (assistive technology): the program's entry sets it once, before the
+  // first strip; a strip knows nothing of who listens.
+  struct Listener {
+    std::function<void(TTabControl& tabs, int previous, int current)> selectionChanged;
+    std::function<void(TTabControl& tabs, int previousCount)> countChanged;
+    // The strip has the focus, after its own focus event.
+    std::function<void(TTabControl& tabs)> focused;
+  };
+  static void SetListener(Listener listener);
+
   // Selects as the user does, raising OnChange: a tab by index (assistive
   // technology's press), or the next or previous one, wrapping round.
   void UserSelectTab(int index) { UserSelect(index); }
@@ -91,6 +102,8 @@ class TTabControl : public QWidget {
   void DrawFrame(QPainter& painter) const;
   void UserSelect(int index);
   void Relayout();
+  void SelectionChanged(int previous);
+  void CountChanged(int previousCount);
 
   QStringList captions_;
   int tabIndex_ = -1;
