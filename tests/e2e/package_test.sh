@@ -65,7 +65,7 @@ dsc="$work/pindoble_$version.dsc"
 # private scratch folder (0700) would not let them. It compiles through
 # ccache where that is installed: the copy's paths hash as relative to the
 # build folder, so a run after the first compiles only what changed. It
-# uses PACKAGE_JOBS processors (default: all), which the test declares.
+# uses PACKAGE_JOBS processors (default: all; the suite gives it one).
 echo "== dpkg-buildpackage -us -uc -b"
 mkdir -p "$work/tmp"
 (cd "$tree" && TMPDIR="$work/tmp" CMAKE_CXX_COMPILER_LAUNCHER="$ccache_launcher" \
