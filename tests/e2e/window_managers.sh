@@ -109,8 +109,8 @@ minimise_restore() {
   fi
 }
 
-# On top keeps the window above a window activated over it; then Close's
-# message box (sheet 2 has no file, so moving sheet 3 down fails once) is
+# On top keeps the window above a window activated over it; a size given to
+# the mapped window is stored; then Close's message box (sheet 2 has no file, so moving sheet 3 down fails once) is
 # centred on the screen by its frame.
 on_top_and_box() {
   local main_wid cover cover_pid dx dy
@@ -133,6 +133,10 @@ on_top_and_box() {
   expect "$wm: On top is the state _NET_WM_STATE_ABOVE" wm_state_has _NET_WM_STATE_ABOVE
   kill "$cover_pid" 2>/dev/null || true
   wait "$cover_pid" 2>/dev/null || true
+  # A size given to the mapped window is its own: stored at the exit.
+  xdotool windowsize "$main_wid" 360 210
+  try_wait_for 3 eval 'client_geometry; [ "$CW,$CH" == 360,210 ]' ||
+    e2e_check_failed "$wm: the window did not take the size 360x210 (${CW}x$CH)"
 
   press Close
   box_mapped() { xdotool search --onlyvisible --name '^pindoble$' >/dev/null 2>&1; }
@@ -154,7 +158,8 @@ on_top_and_box() {
   try_wait_for "$E2E_WAIT" eval '! box_mapped' || e2e_check_failed "$wm: the message box did not go after Return"
   settle 0.3
   app_close_wm
-  expect_eq "$(ini_get ontop),$(ini_get left),$(ini_get top)" "1,100,100" "$wm: ontop, left, top stored"
+  expect_eq "$(ini_get ontop),$(ini_get left),$(ini_get top),$(ini_get width),$(ini_get height)" "1,100,100,360,210" \
+    "$wm: ontop, left, top and the size given stored"
   rm -rf "$SHEETS"
 }
 
