@@ -4,10 +4,13 @@
 # stored place comes back exactly, start after start (Title on and off), a
 # minimise and restore keeps the place, On top keeps the window above an
 # activated one, a second start brings a minimised window back where it was,
-# and Close's message box is centred by its frame.
+# and Close's message box is centred by its frame. Under i3 (tiling) the
+# tile's size and place are never stored: a size set under a floating manager
+# survives starts in a tile, and one the user gives the window while it
+# floats is stored, also once it is back in a tile.
 #
 #   tests/e2e/window_managers.sh <pindoble-binary>
-# E2E_MANAGERS chooses the managers (default: openbox fluxbox kwin_x11); a
+# E2E_MANAGERS chooses the managers (default: openbox fluxbox kwin_x11 i3); a
 # manager that is not installed is skipped with a message. Also known:
 # xfwm4, metacity, icewm. E2E_RUNS: starts in a row per Title state (3).
 E2E_SCREEN=${E2E_SCREEN:-1280x1024x24}
@@ -15,7 +18,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin window_managers "${1:?usage: window_managers.sh <pindoble-binary>}"
 e2e_stop_wm
 
-managers=(${E2E_MANAGERS:-openbox fluxbox kwin_x11})
+managers=(${E2E_MANAGERS:-openbox fluxbox kwin_x11 i3})
 runs=${E2E_RUNS:-3}
 
 # within <limit> <dx> <dy>: both offsets at most limit pixels either way.
@@ -106,8 +109,8 @@ minimise_restore() {
   fi
 }
 
-# On top keeps the window above a window activated over it; then Close's
-# message box (sheet 2 has no file, so moving sheet 3 down fails once) is
+# On top keeps the window above a window activated over it; a size given to
+# the mapped window is stored; then Close's message box (sheet 2 has no file, so moving sheet 3 down fails once) is
 # centred on the screen by its frame.
 on_top_and_box() {
   local main_wid cover cover_pid dx dy
@@ -130,6 +133,10 @@ on_top_and_box() {
   expect "$wm: On top is the state _NET_WM_STATE_ABOVE" wm_state_has _NET_WM_STATE_ABOVE
   kill "$cover_pid" 2>/dev/null || true
   wait "$cover_pid" 2>/dev/null || true
+  # A size given to the mapped window is its own: stored at the exit.
+  xdotool windowsize "$main_wid" 360 210
+  try_wait_for 3 eval 'client_geometry; [ "$CW,$CH" == 360,210 ]' ||
+    e2e_check_failed "$wm: the window did not take the size 360x210 (${CW}x$CH)"
 
   press Close
   box_mapped() { xdotool search --onlyvisible --name '^pindoble$' >/dev/null 2>&1; }
@@ -151,8 +158,65 @@ on_top_and_box() {
   try_wait_for "$E2E_WAIT" eval '! box_mapped' || e2e_check_failed "$wm: the message box did not go after Return"
   settle 0.3
   app_close_wm
-  expect_eq "$(ini_get ontop),$(ini_get left),$(ini_get top)" "1,100,100" "$wm: ontop, left, top stored"
+  expect_eq "$(ini_get ontop),$(ini_get left),$(ini_get top),$(ini_get width),$(ini_get height)" "1,100,100,360,210" \
+    "$wm: ontop, left, top and the size given stored"
   rm -rf "$SHEETS"
+}
+
+# --- i3 ------------------------------------------------------------------------
+# The window is in a tile: far larger than the 330x170 it asked for.
+in_tile() { client_geometry; [ "$CW" -gt 600 ] && [ "$CH" -gt 600 ]; }
+floating_at() { client_geometry; [ "$CW,$CH" == "$1" ]; }
+i3_do() { i3-msg "[id=$WID] $1" >>"$e2e_scratch/i3-msg.log" 2>&1 || e2e_check_failed "i3-msg $1"; }
+
+# tile_round_trip <title> <label>: starts in a row in a tile, from the place
+# and size a floating manager stored; none of them stores the tile's.
+tile_round_trip() {
+  local title=$1 label=$2 run lost="" stored
+  ini_write title="$title" keep=1 left=200 top=150 width=330 height=170
+  for run in $(seq 1 "$runs"); do
+    app_start
+    try_wait_for 3 in_tile || lost="$lost start $run not in a tile (${CW}x$CH);"
+    [ "$run" != "$runs" ] || shot "i3-tile-title-$title"
+    app_close_wm
+    stored="$(ini_get left),$(ini_get top),$(ini_get width),$(ini_get height)"
+    [ "$stored" == "200,150,330,170" ] || lost="$lost start $run stored $stored;"
+  done
+  expect_eq "${lost:-none}" none "i3, $label: $runs starts in a tile keep 200,150 330x170"
+}
+
+# The user floats the window and resizes it: that size and place are the
+# window's own and stored, whether it floats at the exit or is back in a tile.
+float_and_resize() {
+  local back=$1 frame
+  ini_write title=1 keep=1 left=200 top=150 width=330 height=170
+  app_start
+  try_wait_for 3 in_tile || true
+  i3_do "floating enable"
+  try_wait_for 3 floating_at 330,170 || e2e_check_failed "i3: the floating window did not get its own size (${CW}x$CH)"
+  i3_do "resize set 420 260"
+  try_wait_for 3 eval '! floating_at 330,170' || true
+  settle 0.3
+  client_geometry
+  frame=$(top_level "$WID")
+  read -r OX OY < <(xwininfo -id "$frame" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
+  local own="$OX,$OY,$CW,$CH"
+  e2e_log "i3: floated and resized to $own (outer place, client size)"
+  if [ "$back" == tile ]; then
+    i3_do "floating disable"
+    try_wait_for 3 in_tile || e2e_check_failed "i3: the window did not go back into a tile"
+    shot i3-back-in-tile
+  fi
+  app_close_wm
+  expect_eq "$(ini_get left),$(ini_get top),$(ini_get width),$(ini_get height)" "$own" \
+    "i3: the size given while floating stored (exit $([ "$back" == tile ] && echo in a tile || echo floating))"
+}
+
+i3_cases() {
+  tile_round_trip 1 "Title on"
+  tile_round_trip 0 "Title off"
+  float_and_resize floating
+  float_and_resize tile
 }
 
 for wm in "${managers[@]}"; do
@@ -163,6 +227,11 @@ for wm in "${managers[@]}"; do
   e2e_start_wm "$wm"
   settle 1
   e2e_log "=== $wm"
+  if [ "$wm" == i3 ]; then
+    i3_cases
+    e2e_stop_wm
+    continue
+  fi
 
   # --- the first start: centred by the frame, and that place stored -------
   rm -f "$INI"

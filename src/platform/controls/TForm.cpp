@@ -177,7 +177,7 @@ int TForm::Left() const { return OuterPlace().x(); }
 int TForm::Top() const { return OuterPlace().y(); }
 
 QPoint TForm::OuterPlace() const {
-  if (!PlacesWindows()) return requestedPlace_;
+  if (!PlacesWindows() || inTile_) return requestedPlace_;
   // Not created yet: Qt keeps the outer place itself, no frame needs knowing.
   if (!Created()) return pos();
   // Until the window manager has placed the window, what it reports is
@@ -196,7 +196,7 @@ QSize TForm::OuterSize() const {
   auto* self = const_cast<TForm*>(this);
   self->LearnFrameExtents();
   const QMargins m = FrameExtents();
-  const QSize outer = size().grownBy(m);
+  const QSize outer = (inTile_ ? ownSize_ : size()).grownBy(m);
   // A manager that does not tell the frame before mapping: once it is known,
   // a place centred with this size is centred again.
   if (!isVisible() && borderStyle_ != bsNone && !frameKnown_ && X11Available()) self->assumedOuter_ = outer;
@@ -235,6 +235,8 @@ void TForm::setVisible(bool visible) {
     settled_ = false;
     placeRetried_ = false;
     settleTries_ = 0;
+    // The size asked for, against which the manager's is seen.
+    if (!inTile_) ownSize_ = size();
   } else if (!visible && isVisible() && X11Available()) {
     requestedPlace_ = OuterPlace();
     settled_ = false;
@@ -247,7 +249,10 @@ void TForm::setVisible(bool visible) {
 void TForm::FrameChanged() {
   if (!isVisible() || !X11Available()) return;
   const std::optional<QMargins> frame = ServerFrame();
-  if (!frame) return;
+  if (!frame) {
+    if (settled_) FollowTile();
+    return;
+  }
   if (borderStyle_ != bsNone && !frame->isNull()) {
     knownFrame_ = *frame;
     frameKnown_ = true;
@@ -276,6 +281,21 @@ void TForm::FrameChanged() {
     assumedOuter_.reset();
   }
   if (!settled_) settleTimer_.start();
+  else FollowTile();
+}
+
+// A tiling manager sets the window's size and place itself: those are not
+// the user's, so the window's own ones are kept for reading while it is in
+// a tile. i3 tells which windows float; under a manager that does not tell,
+// a size other than the one asked for at mapping (nobody else can have
+// resized the window yet) means a tile, until the manager gives the window
+// its own size back (floating it).
+void TForm::FollowTile() {
+  if (const std::optional<bool> told = X11InTile(this)) inTile_ = *told;
+  else if (inTile_ && size() == ownSize_) inTile_ = false;
+  if (inTile_) return;
+  ownSize_ = size();
+  requestedPlace_ = OuterPlace();
 }
 
 void TForm::SettlePlace() {
@@ -307,6 +327,8 @@ void TForm::SettlePlace() {
   // already has moves nothing on the screen.
   if (place != geometry().topLeft()) setGeometry(QRect(place, size()));
   settled_ = true;
+  if (!X11InTile(this).has_value()) inTile_ = size() != ownSize_;
+  FollowTile();
   placedFrameAssumed_ = false;
   keptOuter_.reset();
   assumedOuter_.reset();
@@ -314,11 +336,15 @@ void TForm::SettlePlace() {
 }
 
 void TForm::SetClientWidth(int w) {
-  resize(ClampClientWidth(w), height());
+  if (!inTile_) ownSize_ = size();
+  ownSize_.setWidth(ClampClientWidth(w));
+  resize(ownSize_.width(), height());
   Realign();  // a hidden window gets its resize event only when shown
 }
 void TForm::SetClientHeight(int h) {
-  resize(width(), ClampClientHeight(h));
+  if (!inTile_) ownSize_ = size();
+  ownSize_.setHeight(ClampClientHeight(h));
+  resize(width(), ownSize_.height());
   Realign();
 }
 
@@ -387,6 +413,7 @@ void TForm::ApplyWindowFlags(std::optional<QRect> keptOuter) {
   if (!keptOuter) {
     setGeometry(client);  // the frame stays as it was
   } else if (borderStyle_ == bsNone) {
+    if (inTile_) ownSize_ = keptOuter->size();
     setGeometry(*keptOuter);
   } else {
     if (!frameKnown_) LearnFrameExtents();
@@ -394,6 +421,7 @@ void TForm::ApplyWindowFlags(std::optional<QRect> keptOuter) {
     keptOuter_ = *keptOuter;
     placedFrame_ = knownFrame_;
     placedFrameAssumed_ = !frameKnown_;
+    if (inTile_) ownSize_ = (*keptOuter - knownFrame_).size();
     setGeometry(*keptOuter - knownFrame_);
   }
   PaintAfterWindowManager();

@@ -35,14 +35,17 @@ class TForm : public QWidget, public TAligning {
   // framed and placed a newly shown window, Left and Top read the place
   // asked for, and a frame it tells only then moves the client so that the
   // outer place stays (a place centred without the frame is centred again).
+  // While a tiling window manager holds the window in a tile, place and
+  // sizes read the window's own ones (last asked for, or given by the user
+  // while it floated), which it gets back where it may float.
   int Left() const;
   int Top() const;
   int Width() const;
   int Height() const;
   void SetLeft(int left);
   void SetTop(int top);
-  int ClientWidth() const { return width(); }
-  int ClientHeight() const { return height(); }
+  int ClientWidth() const { return inTile_ ? ownSize_.width() : width(); }
+  int ClientHeight() const { return inTile_ ? ownSize_.height() : height(); }
   void SetClientWidth(int width);
   void SetClientHeight(int height);
 
@@ -123,6 +126,7 @@ class TForm : public QWidget, public TAligning {
   // moves the client so that the outer place is the one asked for.
   void FrameChanged();
   void SettlePlace();
+  void FollowTile();
   void PlaceClient(QPoint outer, QMargins frame);
   std::optional<QMargins> ServerFrame() const;
   QSize OuterSize() const;
@@ -164,4 +168,8 @@ class TForm : public QWidget, public TAligning {
   // The outer size Width and Height reported while the frame was not known:
   // a place centred with it is centred again with the real frame.
   std::optional<QSize> assumedOuter_;
+  // The client size last asked for or, while the window is not in a tile,
+  // last seen; and whether a tiling manager imposes its own size now.
+  QSize ownSize_;
+  bool inTile_ = false;
 };

@@ -128,6 +128,56 @@ constexpr int kFrameRequestTimeoutMs = 300;
 Window g_silentWm = None;
 }  // namespace
 
+namespace {
+// The name the window manager gives itself on its check window; asked once
+// per manager, as it is wanted at every move.
+QByteArray WmName(Display* dpy) {
+  static Window known = None;
+  static QByteArray knownName;
+  const Window wm = WmCheckWindow(dpy);
+  if (wm == None) return {};
+  if (wm == known) return knownName;
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  QByteArray name;
+  if (XGetWindowProperty(dpy, wm, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 64, False,
+                         XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data) {
+    if (format == 8) name = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+    XFree(data);
+  }
+  known = wm;
+  knownName = name;
+  return name;
+}
+}  // namespace
+
+std::optional<bool> X11InTile(const QWidget* window) {
+  Display* dpy = XDisplay();
+  if (!dpy || !window->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  if (WmName(dpy) != "i3") return std::nullopt;
+  const Window win = static_cast<Window>(window->winId());
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(dpy, win, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
+  // i3 marks a window while it floats.
+  const Atom floating = XInternAtom(dpy, "I3_FLOATING_WINDOW", True);
+  if (floating == None) return true;
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool floats = false;
+  if (XGetWindowProperty(dpy, win, floating, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    floats = count == 1 && format == 32 && *reinterpret_cast<const long*>(data) != 0;
+    XFree(data);
+  }
+  return !floats;
+}
+
 std::optional<QMargins> RequestFrameExtents(QWidget* window) {
   Display* dpy = XDisplay();
   if (!dpy) return std::nullopt;

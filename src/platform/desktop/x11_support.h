@@ -41,6 +41,12 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window);
 // the window is not yet framed.
 std::optional<QMargins> X11CurrentFrame(const QWidget* window);
 
+// Whether the window manager holds the mapped window in a tile, where it
+// sets the size and place whatever the window asks: true or false where the
+// manager tells (i3 marks the windows that float), nullopt where it
+// does not tell or without X11.
+std::optional<bool> X11InTile(const QWidget* window);
+
 // Tells when the window manager frames, maps, moves or re-frames the window
 // (the call comes once Qt has seen the event). Harmless without X11.
 class X11FrameWatch {
