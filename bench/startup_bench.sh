@@ -13,6 +13,10 @@
 #   bench/startup_bench.sh <pindoble-binary> [runs, default 10]
 # Needs: g++, gcc, pkg-config, qt6-base-dev, libx11-dev, Xvfb, openbox, wmctrl.
 # BEFORE=<binary> adds an older pindoble, labelled "before", to the same turns.
+# FONTS=few runs every program with only the DejaVu and Liberation fonts: the
+# font list every text widget builds before its window maps grows with the
+# fonts installed (a KDE desktop brings about 2,400), and the bare window
+# builds none, so its ratio depends on the machine's fonts.
 set -euo pipefail
 
 app=$(realpath "${1:?usage: startup_bench.sh <pindoble-binary> [runs]}")
@@ -47,6 +51,22 @@ unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_STATE_HOME="$scratch/state" \
   XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp" \
   QT_QPA_PLATFORM=xcb
+
+if [ "${FONTS:-}" = few ]; then
+  cat >"$scratch/fonts.conf" <<EOF_FONTS
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <dir>/usr/share/fonts/truetype/liberation</dir>
+  <cachedir>$scratch/cache/fontconfig</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+EOF_FONTS
+  export FONTCONFIG_FILE="$scratch/fonts.conf"
+  fc-cache >/dev/null 2>&1 || true
+fi
+fonts=$(fc-list | wc -l)
 
 : >"$scratch/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" \
@@ -106,7 +126,8 @@ stats() {
 
 echo
 echo "Start-up to a mapped window, and memory 1 s later ($runs runs each, $(nproc) cores,"
-echo "Xvfb 1024x768x24 with openbox; Qt $(pkg-config --modversion Qt6Widgets); load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+echo "Xvfb 1024x768x24 with openbox; Qt $(pkg-config --modversion Qt6Widgets); $fonts fonts;"
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg)):"
 printf '%-10s %-24s %-24s %-24s %-24s\n' "" "map ms (min/med/max)" "CPU ms to map" "VmRSS MiB (min/med/max)" \
   "Pss MiB (min/med/max)"
 labels="minimal editor pindoble${before:+ before}"
