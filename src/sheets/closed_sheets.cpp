@@ -16,8 +16,8 @@ namespace {
   throw EFileError("Cannot create file \"" + path + "\". " + strerror(err));
 }
 
-// Where a rename cannot go (a place kept on another file system): a copy,
-// then the original goes.
+// Where a rename cannot go (a place kept on another file system): the sheet
+// is copied there first, and its own file is removed only once the copy is whole.
 void CopyThenRemove(const std::string& from, const std::string& to) {
   std::string bytes;
   if (const int err = ReadWholeFile(from, bytes); err != 0) CannotCreate(to, err);

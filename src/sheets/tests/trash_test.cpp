@@ -25,7 +25,7 @@ class Trash : public SheetFolderTest {
   std::string InTrash(const std::string& name) const { return TrashDir() + "files/" + name; }
   std::string InfoOf(const std::string& name) const { return TrashDir() + "info/" + name + ".trashinfo"; }
 
-  // The original path a file manager reads from an info entry, unescaped.
+  // Where a file manager puts the file back: the info entry's Path, unescaped.
   static std::string RestorePath(const std::string& info) {
     std::smatch m;
     if (!std::regex_search(info, m, std::regex("\nPath=([^\n]*)\n"))) return {};
