@@ -21,6 +21,19 @@ sanitizer_status=0
 wait "$sanitizers" || sanitizer_status=$?
 echo "== unit and app tests under the sanitizers, and the fuzz tests"
 cat "$sanitizer_log"
-[ "$main_status" -eq 0 ] || echo "the main run failed (exit $main_status)" >&2
+if [ "$main_status" -ne 0 ]; then
+  # Said again last, where a log cut to its end still shows it: which tests
+  # failed in the main run, and the end of each one's output.
+  echo "== the main run's failures again"
+  failed=build/Testing/Temporary/LastTestsFailed.log
+  [ -f "$failed" ] && cut -d: -f2- "$failed" | while read -r name; do
+    echo "-- $name"
+    awk -v name="$name" '
+      /^[0-9]+\/[0-9]+ Test: / { t = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", t); inside = (t == name) }
+      inside { print }
+      inside && /^<end of output>/ { inside = 0 }' build/Testing/Temporary/LastTest.log | tail -n 60
+  done
+  echo "the main run failed (exit $main_status)" >&2
+fi
 [ "$sanitizer_status" -eq 0 ] || echo "the sanitizer run failed (exit $sanitizer_status)" >&2
 [ "$main_status" -eq 0 ] && [ "$sanitizer_status" -eq 0 ]

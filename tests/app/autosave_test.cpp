@@ -11,8 +11,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -217,15 +219,21 @@ TEST_P(ActionRightAfterTyping, FilesEndWithTheNewestText) {
   const RightAfterCase& c = GetParam();
   TForm1& f = StartWithSheets(3, 1);
   const auto slow = PrivateHome::Root() / "tmp" / "slow";
-  QueueSheetStore(slow.string(), [] {
-    std::this_thread::sleep_for(kAutosavePause * 4);
+  // The slow write lasts until a while after the action has begun, however
+  // late a busy machine lets the autosave take the edit.
+  auto actionBegun = std::make_shared<std::atomic<bool>>(false);
+  QueueSheetStore(slow.string(), [actionBegun] {
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (!*actionBegun && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(kAutosavePause);
     return std::string("slow");
   });
   Type(QStringLiteral(" old"));
-  QTest::qWait(static_cast<int>((kAutosavePause + 200ms).count()));
-  ASSERT_FALSE(f.Memo1->document()->isModified()) << "the autosave has not taken the edit yet";
+  ASSERT_TRUE(QTest::qWaitFor([&f] { return !f.Memo1->document()->isModified(); }, 5000))
+      << "the autosave did not take the edit";
   ASSERT_EQ(SheetFile(1), SheetText(1)) << "the slow write let the autosave through";
   Type(QStringLiteral(" new"));
+  *actionBegun = true;
   c.action(f);
   WaitForSheetStores();
   std::map<int, std::optional<std::string>> files;

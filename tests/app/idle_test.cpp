@@ -2,6 +2,7 @@
 // steadily) and no timer of the program fires until input comes; input
 // brings the blinking back at once; a window without the focus sets no timer.
 // The quiet time is shortened here; the program waits ten seconds.
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
@@ -111,8 +112,13 @@ TEST_F(QuietWhenIdle, CaretStopsBlinkingAfterTheQuietTimeAndInputBringsItBack) {
   timers.Reset();
   QTest::qWait(static_cast<int>(kQuietAfter.count() * 2 / 3));
   QTest::keyClick(f.Memo1, Qt::Key_Left);
+  QElapsedTimer sinceKey;
+  sinceKey.start();
   QTest::qWait(static_cast<int>(kQuietAfter.count() * 2 / 3));
-  EXPECT_FALSE(idle.Quiet()) << "quiet although input came within the quiet time";
+  // Unless a busy machine let the whole quiet time pass since the key.
+  if (sinceKey.elapsed() < kQuietAfter.count()) {
+    EXPECT_FALSE(idle.Quiet()) << "quiet although input came within the quiet time";
+  }
   EXPECT_GE(timers.toEditor, 2) << "the caret blinks while the user works";
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return idle.Quiet(); }, static_cast<int>(kQuietAfter.count() * 3)));
