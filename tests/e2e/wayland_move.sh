@@ -10,12 +10,25 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin wayland_move "${1:?usage: wayland_move.sh <pindoble-binary>}"
 
 OUT_W=800 OUT_H=600
-weston --backend=x11-backend.so --use-pixman --socket=pindoble-move --width=$OUT_W --height=$OUT_H \
-  >"$e2e_scratch/weston.log" 2>&1 &
-weston_pid=$!
-trap 'kill "$weston_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-wait_for "$E2E_WAIT" "weston's socket" test -S "$XDG_RUNTIME_DIR/pindoble-move"
-wait_for "$E2E_WAIT" "weston's output window" bash -c "xdotool search --onlyvisible --class '^Weston Compositor$' >/dev/null"
+weston_pid=""
+trap '[ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+weston_shown() { xdotool search --onlyvisible --class '^Weston Compositor$' >/dev/null; }
+# On a busy machine weston now and then never shows its output window (its
+# log ends with the shell being launched): that is the test's surroundings,
+# not the program, so weston gets a second start.
+for attempt in 1 2; do
+  weston --backend=x11-backend.so --use-pixman --socket=pindoble-move --width=$OUT_W --height=$OUT_H \
+    >"$e2e_scratch/weston.log" 2>&1 &
+  weston_pid=$!
+  try_wait_for "$E2E_WAIT" test -S "$XDG_RUNTIME_DIR/pindoble-move" && try_wait_for "$E2E_WAIT" weston_shown && break
+  e2e_log "weston's output did not come (start $attempt); its log and the windows:"
+  tail -n 5 "$e2e_scratch/weston.log" >&2
+  xwininfo -root -tree | grep -i weston >&2 || true
+  kill "$weston_pid" 2>/dev/null || true
+  wait "$weston_pid" 2>/dev/null || true
+  rm -f "$XDG_RUNTIME_DIR/pindoble-move" "$XDG_RUNTIME_DIR/pindoble-move.lock"
+done
+wait_for 1 "weston's output window" weston_shown
 output=$(xdotool search --onlyvisible --class '^Weston Compositor$' | head -n1)
 read -r WX WY < <(xwininfo -id "$output" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
 

@@ -3,7 +3,7 @@
 # strip, the editor or the bar never move it (only the edge drags, and only
 # while Title is off); a frameless window writes back exactly the place it
 # started at, run after run; Close's message box is centred on the screen
-# with its frame.
+# with its frame; a frame the manager tells late still centres a first start.
 #
 #   tests/e2e/window_place.sh <pindoble-binary>
 source "$(dirname "$0")/lib.sh"
@@ -119,5 +119,42 @@ expect_eq "$(tr -d '\r' <"$(sheet_file 1)")" "fourth" "after Close: the fourth s
 app_close_wm
 expect_eq "$(ini_get tabcount),$(ini_get tabnum)" "3,0" "tabcount,tabnum after Close"
 expect_eq "$(tr -d '\r' <"$(sheet_file 0)")" "second" "after Close: the second sheet is sheet 0"
+
+# --- a frame told late --------------------------------------------------------
+# A manager that tells the frame only after the program has stopped waiting
+# for it (a busy kwin takes seconds): the first start is centred by that
+# frame all the same, unless the window was moved meanwhile. No manager runs
+# here; the extents are set by hand once the program's wait (3 s) is over.
+e2e_stop_wm
+late_frame() {
+  sleep 4
+  xprop -id "$WID" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS "3,3,24,5"
+}
+at_client() { client_geometry; [ "$CX,$CY" == "$1" ]; }
+rm -f "$INI"
+app_start
+client_geometry
+late_frame
+want="$(((SCREEN_W - CW - 6) / 2 + 3)),$(((SCREEN_H - CH - 29) / 2 + 24))"
+try_wait_for 3 at_client "$want" || true
+client_geometry
+expect_eq "$CX,$CY" "$want" "a frame told late centres the first start by it (client place)"
+shot late-frame
+press Exit
+app_wait_exit
+expect_eq "$(ini_get left),$(ini_get top)" "$(((SCREEN_W - CW - 6) / 2)),$(((SCREEN_H - CH - 29) / 2))" \
+  "the place centred by the late frame stored"
+
+rm -f "$INI"
+app_start
+sleep 3.5  # the program has stopped waiting: the user moves the window
+xdotool windowmove "$WID" 300 200
+try_wait_for 3 at_client 300,200 || e2e_check_failed "the window did not move to 300,200"
+late_frame
+settle
+client_geometry
+expect_eq "$CX,$CY" "300,200" "a window moved before its frame is told stays where it was moved"
+press Exit
+app_wait_exit
 
 e2e_end

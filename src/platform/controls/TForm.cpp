@@ -217,6 +217,7 @@ void TForm::MoveOuterTo(int left, int top) {
     return;
   }
   keptOuter_.reset();
+  settledUnframedAt_.reset();
   PlaceClient(requestedPlace_, FrameExtents());
 }
 
@@ -240,6 +241,7 @@ void TForm::setVisible(bool visible) {
   } else if (!visible && isVisible() && X11Available()) {
     requestedPlace_ = OuterPlace();
     settled_ = false;
+    settledUnframedAt_.reset();
     settleTimer_.stop();
   }
   QWidget::setVisible(visible);
@@ -254,6 +256,13 @@ void TForm::FrameChanged() {
     return;
   }
   if (borderStyle_ != bsNone && !frame->isNull()) {
+    if (settled_ && settledUnframedAt_ && geometry().topLeft() == *settledUnframedAt_) {
+      // The frame came after the settle: placed again as if it had come in time.
+      settled_ = false;
+      placeRetried_ = false;
+      settleTries_ = 0;
+    }
+    settledUnframedAt_.reset();
     knownFrame_ = *frame;
     frameKnown_ = true;
     // A frame that turned out other than the one the client was placed with:
@@ -303,11 +312,10 @@ void TForm::SettlePlace() {
   const std::optional<QPoint> client = X11ClientPosition(this);
   std::optional<QMargins> frame = ServerFrame();
   if (borderStyle_ == bsNone) frame = QMargins();
-  if (!client || !frame || (frame->isNull() && placedFrameAssumed_)) {
-    if (++settleTries_ < kSettleTries) {
-      settleTimer_.start();
-      return;
-    }
+  const bool frameUntold = !client || !frame || (frame->isNull() && placedFrameAssumed_);
+  if (frameUntold && ++settleTries_ < kSettleTries) {
+    settleTimer_.start();
+    return;
   }
   const qreal ratio = windowHandle() ? windowHandle()->devicePixelRatio() : 1.0;
   const QPoint place = !client ? geometry().topLeft()
@@ -329,9 +337,13 @@ void TForm::SettlePlace() {
   settled_ = true;
   if (!X11InTile(this).has_value()) inTile_ = size() != ownSize_;
   FollowTile();
-  placedFrameAssumed_ = false;
   keptOuter_.reset();
-  assumedOuter_.reset();
+  if (frameUntold && borderStyle_ != bsNone) {
+    settledUnframedAt_ = geometry().topLeft();
+  } else {
+    placedFrameAssumed_ = false;
+    assumedOuter_.reset();
+  }
   PaintAfterWindowManager();
 }
 
@@ -410,6 +422,7 @@ void TForm::ApplyWindowFlags(std::optional<QRect> keptOuter) {
   // manager; changing the flags of the mapped window keeps it where it is.
   overrideWindowFlags(flags);
   windowHandle()->setFlags(flags);
+  settledUnframedAt_.reset();
   if (!keptOuter) {
     setGeometry(client);  // the frame stays as it was
   } else if (borderStyle_ == bsNone) {

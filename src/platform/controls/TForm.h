@@ -168,6 +168,10 @@ class TForm : public QWidget, public TAligning {
   // The outer size Width and Height reported while the frame was not known:
   // a place centred with it is centred again with the real frame.
   std::optional<QSize> assumedOuter_;
+  // Settled before the manager told its frame (a busy kwin takes seconds):
+  // the client place then, which a frame told later corrects unless the
+  // window has moved since.
+  std::optional<QPoint> settledUnframedAt_;
   // The client size last asked for or, while the window is not in a tile,
   // last seen; and whether a tiling manager imposes its own size now.
   QSize ownSize_;
