@@ -65,6 +65,14 @@ e2e_fail() {
   for log in "$e2e_scratch"/*.log; do
     [ -s "$log" ] && { e2e_log "--- $(basename "$log")"; tail -n 20 "$log" >&2; }
   done
+  # What the X server holds and what the processes were doing, for a
+  # failure that a busy machine alone brings.
+  if [ -n "$e2e_xvfb_pid" ] && kill -0 "$e2e_xvfb_pid" 2>/dev/null; then
+    e2e_log "--- named windows"
+    xwininfo -root -tree 2>/dev/null | grep '"' | head -n 15 >&2
+  fi
+  e2e_log "--- processes (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+  ps -o pid,stat,etime,time,wchan:22,args -p "${APP_PID:-1},${e2e_wm_pid:-1},${e2e_xvfb_pid:-1}" 2>/dev/null | cut -c1-150 >&2
   exit 1
 }
 
