@@ -18,8 +18,9 @@ cmake -S . -B build-asan -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DPINDOBLE_BUILD_BENCHMARKS=OFF -DPINDOBLE_BUILD_FUZZERS=ON \
   -DPINDOBLE_FUZZ_SECONDS="${FUZZ_SECONDS:-20}" >/dev/null
-# Only what the runs below need: no program, package or e2e.
-cmake --build build-asan --target files_tests sheets_tests settings_tests gui_unit_tests app_tests \
+# Only what the runs below need: no program, package or e2e. One compile
+# per processor: run beside the main suite, more would only crowd it.
+cmake --build build-asan -j "$(nproc)" --target files_tests sheets_tests settings_tests gui_unit_tests app_tests \
   platform_unit_tests platform_tests fuzz_profile fuzz_text_format fuzz_setting_values fuzz_memo_codec
 
 suppressions="$PWD/scripts/sanitizers"

@@ -262,7 +262,9 @@ in_session() {
 app_start() {
   "$@" "$APP_BIN" >>"$e2e_scratch/pindoble.log" 2>&1 &
   APP_PID=$!
-  wait_for "$E2E_WAIT" "the Pindoble window to map" window_mapped
+  # A start on a machine busy with builds beside the scenarios has been seen
+  # to take over ten seconds; waiting longer costs nothing when it is quick.
+  wait_for "$((E2E_WAIT * 3))" "the Pindoble window to map" window_mapped
   WID=$(find_window)
   settle
 }
