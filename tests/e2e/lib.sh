@@ -72,7 +72,9 @@ e2e_fail() {
     xwininfo -root -tree 2>/dev/null | grep '"' | head -n 15 >&2
   fi
   e2e_log "--- processes (load: $(cut -d' ' -f1-3 /proc/loadavg))"
-  ps -o pid,stat,etime,time,wchan:22,args -p "${APP_PID:-1},${e2e_wm_pid:-1},${e2e_xvfb_pid:-1}" 2>/dev/null | cut -c1-150 >&2
+  local pids
+  pids=$(printf '%s\n' "$APP_PID" "$e2e_wm_pid" "$e2e_xvfb_pid" | grep . | paste -sd,)
+  [ -z "$pids" ] || ps -o pid,stat,etime,time,wchan:22,args -p "$pids" 2>/dev/null | cut -c1-150 >&2
   exit 1
 }
 

@@ -233,9 +233,7 @@ void TForm::setVisible(bool visible) {
       requestedPlace_ = outer;
       PlaceClient(outer, FrameExtents());
     }
-    settled_ = false;
-    placeRetried_ = false;
-    settleTries_ = 0;
+    BeginSettling();
     // The size asked for, against which the manager's is seen.
     if (!inTile_) ownSize_ = size();
   } else if (!visible && isVisible() && X11Available()) {
@@ -258,9 +256,7 @@ void TForm::FrameChanged() {
   if (borderStyle_ != bsNone && !frame->isNull()) {
     if (settled_ && settledUnframedAt_ && geometry().topLeft() == *settledUnframedAt_) {
       // The frame came after the settle: placed again as if it had come in time.
-      settled_ = false;
-      placeRetried_ = false;
-      settleTries_ = 0;
+      BeginSettling();
     }
     settledUnframedAt_.reset();
     knownFrame_ = *frame;
@@ -305,6 +301,12 @@ void TForm::FollowTile() {
   if (inTile_) return;
   ownSize_ = size();
   requestedPlace_ = OuterPlace();
+}
+
+void TForm::BeginSettling() {
+  settled_ = false;
+  placeRetried_ = false;
+  settleTries_ = 0;
 }
 
 void TForm::SettlePlace() {

@@ -125,6 +125,8 @@ class TForm : public QWidget, public TAligning {
   // the place asked for is the window's place; a frame learned only then
   // moves the client so that the outer place is the one asked for.
   void FrameChanged();
+  // The window manager is about to frame and place the window (again).
+  void BeginSettling();
   void SettlePlace();
   void FollowTile();
   void PlaceClient(QPoint outer, QMargins frame);
