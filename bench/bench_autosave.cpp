@@ -15,6 +15,7 @@
 //    changes it); from each keystroke to the moment a flushed store holding
 //    it has replaced the sheet file: p50, p99 and max, and how late the
 //    keystrokes came (the longest time typing was held).
+// PINDOBLE_BENCH_NO_HISTORY=1 runs it with the sheet history off.
 // Goals: typing never held more than 10 ms by an autosave up to 10 MB; a
 // keystroke on disk within 2.1 s at the 99th percentile.
 // Prints figures; never fails on time.
@@ -43,6 +44,7 @@
 #include "TApplication.h"
 #include "pindoble_d2_main.h"
 #include "sheet_files.h"
+#include "sheet_history.h"
 #include "sheet_stores.h"
 
 namespace {
@@ -252,6 +254,8 @@ BENCHMARK(BM_TypingToDisk)
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   MakePrivateFolders();
+  // For the comparison with the sheet history off.
+  if (!qEnvironmentVariableIsEmpty("PINDOBLE_BENCH_NO_HISTORY")) SetSheetHistoryEnabled(false);
   int status = 0;
   {
     QApplication app(argc, argv);

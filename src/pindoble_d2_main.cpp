@@ -19,10 +19,12 @@
 #include "accessibility.h"
 #include "bar_layout.h"
 #include "find_bar.h"
+#include "history_bar.h"
 #include "folders.h"
 #include "rescue_file.h"
 #include "setting_values.h"
 #include "sheet_files.h"
+#include "sheet_history.h"
 #include "sheet_paths.h"
 #include "sheet_stamps.h"
 #include "termination.h"
@@ -152,6 +154,7 @@ TForm1::TForm1() {
   WireEvents();
   autosave_ = new Autosave(this, Memo1->document(), [this] { AutosaveShownSheet(); });
   shown_ = new ShownSheet(this, Memo1, TabControl1, currentSheet_, *autosave_);
+  HistoryBar1 = new HistoryBar(Panel1, Memo1, *shown_, currentSheet_);
   // What was typed is stored before a modal opens, and at an exit without a
   // close: the editor's text is the user's, and even a broken X connection
   // must not lose it. Never in the middle of Close, whose renumbering may
@@ -160,8 +163,10 @@ TForm1::TForm1() {
     if (!ClosingSheet) shown_->StoreBeforeModal();
   });
   ArmExitHook([this] {
+    HistoryBar1->Close();  // the current text, not an earlier one, is stored
     if (!ClosingSheet) shown_->Store();
   });
+
   TApplication::Dispatch([this] { FormCreate(this); });
   ReleaseFont();  // a start cut short still shows its controls in the window font
 }
@@ -239,7 +244,9 @@ void TForm1::BuildForm() {
   // What each control does and its keys, on hovering or Tab; screen readers
   // read the same text as the control's description.
   const std::pair<QWidget*, const char*> toolTips[] = {
-      {TabControl1, "Next sheet (Ctrl+PageDown), previous sheet (Ctrl+PageUp); Ctrl+F finds in all sheets"},
+      {TabControl1,
+       "Next sheet (Ctrl+PageDown), previous sheet (Ctrl+PageUp); Ctrl+F finds in all sheets; Ctrl+H shows the "
+       "sheet's earlier texts"},
       {Panel2, "Keep the window above other windows"},
       {Panel3, "Show the title bar; without it, drag the window by its edge"},
       {Panel4, "Keep the notes for the next start"},
@@ -326,9 +333,10 @@ void TForm1::WireShortcuts() {
       {Qt::CTRL | Qt::Key_Minus, press(Button5)},
       {Qt::CTRL | Qt::Key_Plus, press(Button7)},
       {Qt::CTRL | Qt::Key_Equal, press(Button7)},  // "+" shares its key with "=" on most layouts
-      {Qt::CTRL | Qt::Key_F, [this] { FindBar1->Open(); }},
-      {Qt::Key_F3, [this] { FindBar1->FindAgain(true); }},
-      {Qt::SHIFT | Qt::Key_F3, [this] { FindBar1->FindAgain(false); }},
+      {Qt::CTRL | Qt::Key_F, [this] { HistoryBar1->Close(); FindBar1->Open(); }},
+      {Qt::Key_F3, [this] { HistoryBar1->Close(); FindBar1->FindAgain(true); }},
+      {Qt::SHIFT | Qt::Key_F3, [this] { HistoryBar1->Close(); FindBar1->FindAgain(false); }},
+      {Qt::CTRL | Qt::Key_H, [this] { TApplication::Dispatch([this] { ShowHistory(this); }); }},
       {Qt::CTRL | Qt::SHIFT | Qt::Key_T, [this] { TApplication::Dispatch([this] { ReopenClosedSheet(this); }); }},
   };
   for (const auto& [keys, run] : shortcuts) connect(new QShortcut(keys, this), &QShortcut::activated, this, run);
@@ -511,6 +519,7 @@ void TForm1::FormPaint(QObject*) {
 }
 
 void TForm1::FormClose(QObject*) {
+  HistoryBar1->Close();
   try {
     shown_->Store();
   } catch (const std::exception&) {
@@ -524,7 +533,10 @@ void TForm1::FormClose(QObject*) {
       std::fprintf(stderr, "pindoble: the shown sheet could not be stored; its text is in %s\n", rescue.c_str());
   }
   // The help text comes back at every start: no use in the trash.
-  if (Panel4->BevelOuter() == bvRaised) PurgeSheetFiles(kHelpText);
+  if (Panel4->BevelOuter() == bvRaised) {
+    PurgeSheetFiles(kHelpText);
+    RetireAllSheetHistories();  // the sheets are gone; their histories go aside
+  }
   {
     TIniFile SettingsFile(kSettingsFileName);
     const TFont& editor = Memo1->Font;
@@ -561,13 +573,17 @@ void TForm1::Panel0MouseMove(QObject*, int X, int Y) {
 
 void TForm1::TabControl1Change(QObject*) {
   if (ClosingSheet) return;
+  HistoryBar1->Close();
   shown_->AddTabsForUncountedSheets();  // a sheet restored meanwhile gets its tab
   shown_->Store();
   SelectSheet(TabControl1->TabIndex());  // the tab the user chose
   shown_->Load();
 }
 
-void TForm1::Button1Click(QObject*) { AddSheet(); }
+void TForm1::Button1Click(QObject*) {
+  HistoryBar1->Close();
+  AddSheet();
+}
 
 void TForm1::Button2Click(QObject*) {
   struct ClosingScope {
@@ -575,6 +591,7 @@ void TForm1::Button2Click(QObject*) {
     explicit ClosingScope(bool& flag) : closing(flag) { closing = true; }
     ~ClosingScope() { closing = false; }
   } closing(ClosingSheet);
+  HistoryBar1->Close();
   Memo1->setFocus();
   shown_->AddTabsForUncountedSheets();  // a sheet restored meanwhile is renumbered with the rest
   // The closed sheet goes to the trash as the user last saw it. Its store may
@@ -584,8 +601,9 @@ void TForm1::Button2Click(QObject*) {
   const int count = TabControl1->Tabs.Count();
   if (count <= 1) {
     TrashedPlace place;
-    TrashSheetFileBeforeEmptying(0, &place);
-    closedSheets_.Remember(place);
+    const TrashResult trashed = TrashSheetFileBeforeEmptying(0, &place);
+    // The history goes with the text; a sheet left as it was keeps it.
+    closedSheets_.Remember(place, trashed == TrashResult::Failed ? std::string() : RetireSheetHistory(0));
     Memo1->Lines.Clear();
     WriteTextFile(TempFolder() + "0.pnb", Memo1->Lines.Text());
     return;
@@ -593,11 +611,13 @@ void TForm1::Button2Click(QObject*) {
   int number = TabControl1->TabIndex();
   if (number < 0) return;  // no sheet selected: nothing to close
   TrashedPlace place;
-  TrashSheetFile(number, &place);
-  closedSheets_.Remember(place);
+  const TrashResult trashed = TrashSheetFile(number, &place);
+  closedSheets_.Remember(place, trashed == TrashResult::Failed ? std::string() : RetireSheetHistory(number));
   ForgetStamp(SheetPath(number));
   for (int a = number; a <= count - 2; ++a) {
-    if (!RenameSheetFile(a + 1, a))
+    if (RenameSheetFile(a + 1, a))
+      MoveSheetHistory(a + 1, a);  // a sheet's history follows its number
+    else
       TApplication::MessageBox(QStringLiteral("Something went wrong with reordering your notes.\n\rSome data might be lost."));
   }
   TabControl1->Tabs.Delete(count - 1);
@@ -609,6 +629,7 @@ void TForm1::Button2Click(QObject*) {
 }
 
 void TForm1::Button3Click(QObject*) {
+  HistoryBar1->Close();
   TIniFile SettingsFile(kSettingsFileName);
   OpenDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadText(Key::indir)));
   if (!OpenDialog1.Execute()) return;
@@ -621,6 +642,7 @@ void TForm1::Button3Click(QObject*) {
 }
 
 void TForm1::Button4Click(QObject*) {
+  HistoryBar1->Close();
   TIniFile SettingsFile(kSettingsFileName);
   SaveDialog1.SetInitialDir(QString::fromStdString(SettingsFile.ReadText(Key::outdir)));
   if (!SaveDialog1.Execute()) return;
@@ -669,11 +691,21 @@ void TForm1::Panel4Click(QObject*) {
 // New does.
 void TForm1::ReopenClosedSheet(QObject*) {
   if (closedSheets_.Empty()) return;
+  HistoryBar1->Close();
   shown_->Store();
   const std::int32_t number = TabControl1->Tabs.Count();
-  if (closedSheets_.ReopenAs(SheetPath(number)) == ClosedSheets::Result::NothingClosed) return;
+  std::string history;
+  if (closedSheets_.ReopenAs(SheetPath(number), &history) == ClosedSheets::Result::NothingClosed) return;
+  AdoptSheetHistory(history, number);  // with its earlier texts
   TabControl1->Tabs.Add(QString::number(number));
   SelectSheet(number);
   Memo1->setFocus();
   shown_->Load();
+}
+
+// Ctrl+H: the shown sheet's earlier texts in the bar's place, or back to the
+// current text when they are shown. The find field steps aside.
+void TForm1::ShowHistory(QObject*) {
+  if (!HistoryBar1->IsOpen()) FindBar1->Close();
+  HistoryBar1->Toggle();
 }

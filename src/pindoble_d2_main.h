@@ -18,6 +18,7 @@
 #include "shown_sheet.h"
 
 class FindBar;
+class HistoryBar;
 class TIniFile;
 
 class TForm1 : public TForm {
@@ -46,6 +47,7 @@ class TForm1 : public TForm {
   TFontDialog FontDialog1;   // Font's dialog
   TButton* Button8;          // "Exit"
   FindBar* FindBar1;         // Ctrl+F's find field, in the bar's place while open
+  HistoryBar* HistoryBar1;   // Ctrl+H's earlier texts of the shown sheet, in the bar's place while open
 
   // Handlers, one per event.
   void FormCreate(QObject* Sender);  // start: settings and sheets restored
@@ -67,6 +69,7 @@ class TForm1 : public TForm {
   void Panel3Click(QObject* Sender);        // "Title"
   void Panel4Click(QObject* Sender);        // "Keep"
   void ReopenClosedSheet(QObject* Sender);  // Ctrl+Shift+T
+  void ShowHistory(QObject* Sender);        // Ctrl+H
 
   // The autosave's store (Autosave calls it once the program is idle): if the
   // user changed the shown sheet since its last load or store, its text is

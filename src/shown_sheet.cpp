@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "TApplication.h"
@@ -26,6 +27,7 @@
 #include "autosave.h"
 #include "file_error.h"
 #include "sheet_files.h"
+#include "sheet_history.h"
 #include "sheet_paths.h"
 #include "sheet_stamps.h"
 #include "sheet_watch.h"
@@ -44,14 +46,26 @@ ShownSheet::ShownSheet(QWidget* window, TMemo* editor, TTabControl* tabs, const 
 }
 
 // Text that is not the sheet's own (see Unread) is stored only once the user edits it.
-void ShownSheet::Store() {
+void ShownSheet::Store() { StoreText(false); }
+
+void ShownSheet::StoreRestored() {
+  editor_->document()->setModified(true);
+  StoreText(true);
+}
+
+// The text a store replaces goes to the history on the store thread, which
+// the write waits for: only when there is something new to store.
+void ShownSheet::StoreText(bool restored) {
   editor_->Lines.CancelSnapshot();  // this store holds the newest text
   if (unread_ && !editor_->document()->isModified()) return;
   ++generation_;
   try {
     // Another program's text, with nothing typed here since, stays.
     if (!ClearWayForStore()) return;
-    WriteTextFile(SheetPath(current_), editor_->Lines.Text());
+    const std::string path = SheetPath(current_);
+    const auto text = std::make_shared<const std::string>(editor_->Lines.Text());
+    if (editor_->document()->isModified()) QueueKeepReplacedText(path, text, restored);
+    WriteTextFile(path, *text);
   } catch (const std::exception& e) {
     mark_->ShowNotSaved(current_, QString::fromUtf8(e.what()));
     throw;
@@ -83,6 +97,7 @@ bool ShownSheet::LoadIfFileExists() {
 
 void ShownSheet::StartEmpty() {
   ++generation_;
+  RetireSheetHistory(current_);  // left by an earlier sheet of this number
   editor_->Lines.Clear();
   unread_ = false;
   WriteTextFile(SheetPath(current_), editor_->Lines.Text());
@@ -116,6 +131,7 @@ void ShownSheet::Watch() {
 // mark: the next change stores again, and the handlers' own stores report as
 // ever.
 void ShownSheet::AutosaveStore() {
+  if (held_) return;
   // A copy under way takes every edit up to its last slice.
   if (!editor_->document()->isModified() || editor_->Lines.SnapshotPending()) return;
   const std::int32_t sheet = current_;
@@ -162,6 +178,7 @@ bool ShownSheet::KeepTheirsAsNewSheet() {
   AddTabsForUncountedSheets();
   const std::int32_t theirs = tabs_->Tabs.Count();
   const std::int32_t ours = current_;
+  RetireSheetHistory(theirs);  // the history stays with our text
   if (!RenameSheetFile(ours, theirs)) {
     if (!SheetFileExists(ours)) return true;  // gone meanwhile: nothing to keep
     mark_->ShowNotSaved(ours, QStringLiteral("another program changed its file"));
@@ -185,6 +202,8 @@ void ShownSheet::Reload() {
   const int vertical = editor_->verticalScrollBar()->value();
   const int horizontal = editor_->horizontalScrollBar()->value();
   const bool focused = editor_->hasFocus();
+  // The text the other program replaced can be got back.
+  if (!unread_) QueueHistoryVersion(SheetPath(current_), editor_->Lines.Snapshot());
   try {
     Load();
   } catch (const std::exception&) {
@@ -204,6 +223,7 @@ void ShownSheet::Reload() {
 
 // From the watch, once the program is idle, and after every autosave.
 void ShownSheet::Check() {
+  if (held_) return;  // checked again when the hold ends
   std::string path;
   try {
     path = SheetPath(current_);
@@ -241,9 +261,15 @@ void ShownSheet::QueueStore(std::function<std::string()> bytes) {
           if (self) self->StoreDone(generation, sheet, outcome, error);
         },
         Qt::QueuedConnection);
-  });
+  }, [](const std::string& file, const std::string& text) { KeepReplacedText(file, text); });
   editor_->document()->setModified(false);
   unread_ = false;
+}
+
+void ShownSheet::Hold(bool held) {
+  if (held_ == held) return;
+  held_ = held;
+  if (!held_) TApplication::WhenIdle(this, [this] { Check(); });
 }
 
 void ShownSheet::StoreDone(std::uint64_t generation, std::int32_t sheet, StoreOutcome outcome, int error) {

@@ -36,6 +36,12 @@ class ShownSheet : public QObject {
 
   // Stores the editor's text under the shown sheet's number.
   void Store();
+  // The editor holds an earlier text of the sheet that the user chose to get
+  // back: stored at once, the text it replaces kept in the history.
+  void StoreRestored();
+  // While held (the user browses the sheet's history in the editor), the
+  // autosave stores nothing and another program's change waits.
+  void Hold(bool held);
   // Loads the shown sheet's file; should that fail, the editor's text is kept
   // from being stored over it until the user edits.
   void Load();
@@ -63,6 +69,7 @@ class ShownSheet : public QObject {
 
  private:
   void Check();
+  void StoreText(bool restored);
   bool ClearWayForStore();
   bool KeepTheirsAsNewSheet();
   void Reload();
@@ -76,6 +83,7 @@ class ShownSheet : public QObject {
   ShownSheetWatch* watch_;
   StoreMark* mark_;
   bool unread_ = false;
+  bool held_ = false;
   // Every store and load takes a number; an autosave's outcome counts only
   // while no later one has been taken.
   std::uint64_t generation_ = 0;

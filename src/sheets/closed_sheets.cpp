@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "file_error.h"
 #include "file_io.h"
 
@@ -33,14 +35,14 @@ void CopyThenRemove(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-void ClosedSheets::Remember(const TrashedPlace& place) {
+void ClosedSheets::Remember(const TrashedPlace& place, std::string history) {
   if (place.file.empty()) return;
   struct stat st {};
   if (lstat(place.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  entries_.push_back({place, st.st_dev, st.st_ino, st.st_size, st.st_ctim});
+  entries_.push_back({place, st.st_dev, st.st_ino, st.st_size, st.st_ctim, std::move(history)});
 }
 
-ClosedSheets::Result ClosedSheets::ReopenAs(const std::string& path) {
+ClosedSheets::Result ClosedSheets::ReopenAs(const std::string& path, std::string* history) {
   while (!entries_.empty()) {
     const Entry& e = entries_.back();
     struct stat st {};
@@ -55,6 +57,7 @@ ClosedSheets::Result ClosedSheets::ReopenAs(const std::string& path) {
       CopyThenRemove(e.place.file, path);
     }
     if (!e.place.info.empty()) unlink(e.place.info.c_str());
+    if (history != nullptr) *history = e.history;
     entries_.pop_back();
     return Result::Reopened;
   }

@@ -13,8 +13,9 @@
 class ClosedSheets {
  public:
   // Remembers where Close put a sheet's file; a sheet Close kept nowhere
-  // (an empty one, which it deleted) is not remembered.
-  void Remember(const TrashedPlace& place);
+  // (an empty one, which it deleted) is not remembered. `history` is the key
+  // of its history, handed back at the reopen.
+  void Remember(const TrashedPlace& place, std::string history = {});
   bool Empty() const { return entries_.empty(); }
 
   enum class Result { Reopened, NothingClosed };
@@ -24,7 +25,8 @@ class ClosedSheets {
   // from the trash meanwhile, or another file by now) is forgotten and the
   // one closed before it taken. Throws EFileError "Cannot create file ..."
   // when the file cannot be moved; it then stays in the trash, remembered.
-  Result ReopenAs(const std::string& path);
+  // `history` gets the key its history was set aside under (see Remember).
+  Result ReopenAs(const std::string& path, std::string* history = nullptr);
 
  private:
   struct Entry {
@@ -34,6 +36,7 @@ class ClosedSheets {
     ino_t inode;
     off_t size;
     timespec changed;
+    std::string history;  // where the sheet's history was set aside
   };
   std::vector<Entry> entries_;
 };

@@ -13,6 +13,7 @@
 
 #include "file_io.h"
 #include "folders.h"
+#include "sheet_history.h"
 #include "sheet_stamps.h"
 #include "sheet_stores.h"
 #include "trash.h"
@@ -167,6 +168,7 @@ std::int32_t CloseSheetNumberGaps(std::int32_t& shown) {
     if (numbers[i] == to) continue;
     // Ascending, so each new name is free: its file has moved down already.
     if (!RenameSheetFile(numbers[i], to)) return numbers.back() == INT32_MAX ? INT32_MAX : numbers.back() + 1;
+    MoveSheetHistory(numbers[i], to);
     if (shown == numbers[i]) shown = to;
   }
   return static_cast<std::int32_t>(numbers.size());

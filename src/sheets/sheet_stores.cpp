@@ -19,6 +19,8 @@ struct Store {
   std::string path;
   std::function<std::string()> bytes;
   StoreDone done;
+  BeforeStore before;
+  std::function<void()> task;  // a task instead of a store (no path)
 };
 
 class StoreQueue {
@@ -29,7 +31,7 @@ class StoreQueue {
     std::lock_guard lock(mutex_);
     // The waiting store of the same file would only be overwritten.
     std::erase_if(waiting_, [&](Store& s) {
-      if (s.path != store.path) return false;
+      if (store.task || s.task || s.path != store.path) return false;
       if (s.done) dropped.push_back(std::move(s.done));
       return true;
     });
@@ -71,10 +73,13 @@ class StoreQueue {
       try {
         // Checked right before the write, so the window for another
         // program's change to be lost is the write itself.
-        if (CompareWithDisk(store.path) == DiskChange::Changed) {
+        if (store.task) {
+          store.task();
+        } else if (CompareWithDisk(store.path) == DiskChange::Changed) {
           outcome = StoreOutcome::Refused;
         } else {
           const std::string bytes = store.bytes();
+          if (store.before) store.before(store.path, bytes);
           bool shortWrite = false;
           error = ReplaceFile(store.path, bytes, NewFileMode::Private, shortWrite);
           if (error == 0) {
@@ -110,9 +115,11 @@ StoreQueue& Queue() {
 
 }  // namespace
 
-void QueueSheetStore(std::string path, std::function<std::string()> bytes, StoreDone done) {
-  Queue().Add({std::move(path), std::move(bytes), std::move(done)});
+void QueueSheetStore(std::string path, std::function<std::string()> bytes, StoreDone done, BeforeStore before) {
+  Queue().Add({std::move(path), std::move(bytes), std::move(done), std::move(before), {}});
 }
+
+void QueueSheetTask(std::function<void()> task) { Queue().Add({{}, {}, {}, {}, std::move(task)}); }
 
 bool SheetStorePending(const std::string& path) { return Queue().Pending(path); }
 

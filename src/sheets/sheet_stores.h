@@ -22,8 +22,16 @@ enum class StoreOutcome {
 // last read or wrote there. A store of the same path still waiting in the
 // queue is dropped, since this one holds newer text. `done`, when given, is
 // told the outcome, with the errno of a failure, on the background thread.
+// `before`, when given, runs on the background thread right before the
+// write, with the new content, while the file still holds the old (the
+// sheet's history keeps what is replaced).
 using StoreDone = std::function<void(StoreOutcome, int error)>;
-void QueueSheetStore(std::string path, std::function<std::string()> bytes, StoreDone done = {});
+using BeforeStore = std::function<void(const std::string& path, const std::string& bytes)>;
+void QueueSheetStore(std::string path, std::function<std::string()> bytes, StoreDone done = {},
+                     BeforeStore before = {});
+
+// Runs `task` on the background thread, in order with the stores.
+void QueueSheetTask(std::function<void()> task);
 
 // Whether a store of the path is waiting or being written.
 bool SheetStorePending(const std::string& path);
