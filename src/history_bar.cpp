@@ -108,7 +108,7 @@ void HistoryBar::Open() {
   if (IsOpen()) return;
   // What was typed is the current text from here on, safe in its file;
   // should that store fail, its error is shown and nothing opens.
-  shown_.Store();
+  if (memo_->document()->isModified()) shown_.Store();
   sheet_ = current_;
   versions_ = SheetVersions(sheet_);
   std::reverse(versions_.begin(), versions_.end());

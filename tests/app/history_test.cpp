@@ -27,7 +27,8 @@ class History : public AppTest {
     WriteBytes(Sheet(0), text);
     for (int n = 1; n < sheets; ++n) WriteBytes(Sheet(n), "sheet " + std::to_string(n));
     SheetHistory history(HistoryFolder());
-    std::int64_t when = NowMs() - 2 * 24 * 3600 * 1000;
+    // Within the last hour, which thinning keeps whole.
+    std::int64_t when = NowMs() - 30 * 60 * 1000;
     for (const std::string& t : earlier) history.Keep("0", t, when += 60 * 1000);
     return StartActive();
   }
@@ -106,8 +107,7 @@ TEST_F(History, EnterStoresTheShownTextAtOnceAndKeepsTheOneItReplaced) {
   Keys(Qt::Key_H, Qt::ControlModifier);
   EXPECT_EQ(ReadBytes(Sheet(0)), "oldest!") << "what was typed is stored before browsing";
   Keys(Qt::Key_Left);
-  Keys(Qt::Key_Left);
-  EXPECT_EQ(MemoText(), "now");
+  EXPECT_EQ(MemoText(), "now") << "the newest earlier text: the one the restore replaced";
   Keys(Qt::Key_Enter);
   EXPECT_EQ(ReadBytes(Sheet(0)), "now");
 }
