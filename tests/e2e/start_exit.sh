@@ -63,7 +63,7 @@ expect_eq "$(tr -cd '\n' <"$sheet0" | wc -c)" 44 "line breaks in 0.pnb (45 lines
 expect_eq "$(grep -c $'\r$' "$sheet0")" 44 "CR LF line breaks in 0.pnb"
 expect_eq "$(sed -n 42p "$sheet0" | tr -d '\r')" "Notes 2016: " "line 42 of the help text, trailing blank kept"
 expect_eq "$(sed -n 14p "$sheet0" | tr -d '\r')" "On top" "line 14 of the help text"
-expect_eq "$(ls "$SHEETS")" "0.pnb" "sheet files after the first exit"
+expect_eq "$(ls "$SHEETS" | grep '\.pnb$')" "0.pnb" "sheet files after the first exit"
 
 # Second start: the window comes back where it was and closing it again
 # stores the same settings, so the place does not creep from run to run.

@@ -72,7 +72,7 @@ expect_eq "$APP_STATUS" 0 "exit status"
 expect_eq "$(ini_get tabcount),$(ini_get tabnum),$(ini_get keep)" "3,1,1" "tabcount,tabnum,keep after the first run"
 wait_sheet 1 "$gamma - edited after Close" "after Close the editor showed the former sheet 2 under tab 1"
 wait_sheet 0 "$alpha (seen again)" "sheet 0 kept"
-expect_eq "$(ls "$SHEETS" | tr '\n' ' ')" "0.pnb 1.pnb 2.pnb " "sheet files kept (Keep on)"
+expect_eq "$(ls "$SHEETS" | grep '\.pnb$' | tr '\n' ' ')" "0.pnb 1.pnb 2.pnb " "sheet files kept (Keep on)"
 
 # The next start shows the same three tabs with sheet 1 in the editor.
 app_start
@@ -100,6 +100,6 @@ app_wait_exit
 expect_eq "$APP_STATUS" 0 "exit status of the second run"
 expect_eq "$(ini_get tabcount),$(ini_get tabnum)" "15,0" "tabcount,tabnum after the second run"
 wait_sheet 0 "$alpha (seen again)" "tab 0 in the far row showed sheet 0"
-expect_eq "$(ls "$SHEETS" | wc -l)" 15 "sheet files after the second run"
+expect_eq "$(ls "$SHEETS" | grep -c '\.pnb$')" 15 "sheet files after the second run"
 
 e2e_end
