@@ -32,6 +32,11 @@ fresh_notes() {
   ini_write keep=1 tabcount=$n tabnum=0
 }
 
+e2e_session_bus
+focused_name() { /usr/bin/python3 "$(dirname "$0")/history_a11y.py"; }
+# step_spoken <pattern>: the focused control's accessible name matches.
+step_spoken() { [[ "$(focused_name)" == $1 ]]; }
+
 # (a) The user's own replacement, got back after a restart.
 fresh_notes "original note"
 app_start
@@ -42,7 +47,11 @@ expect_eq "$(stat -c %a "$HISTORY" 2>/dev/null)" 700 "mode of the history folder
 app_close_wm
 app_start
 focus_editor
-keys ctrl+h Left
+keys ctrl+h
+expect "a screen reader hears the bar" try_wait_for 5 step_spoken "Sheet 0, current text, 2 of 2"
+keys Left
+expect "and each step" try_wait_for 5 step_spoken "Sheet 0, today [0-2][0-9]:[0-5][0-9], 1 of 2"
+e2e_log "heard: $(focused_name)"
 shot own-replacement-browsing
 keys Escape
 sleep 2.5
