@@ -241,8 +241,9 @@ bool SheetHistory::Read(const HistoryVersion& version, std::string& text) {
     if (size > (bytes.size() - kHeaderSize) * 1100 + 64) return false;
     text.resize(size);
     uLongf got = static_cast<uLongf>(size);
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &got, reinterpret_cast<const Bytef*>(bytes.data() + kHeaderSize),
-                   static_cast<uLong>(bytes.size() - kHeaderSize)) != Z_OK ||
+    const auto* packed = reinterpret_cast<const Bytef*>(bytes.data() + kHeaderSize);
+    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &got, packed, static_cast<uLong>(bytes.size() - kHeaderSize)) !=
+            Z_OK ||
         got != size || HistoryHash(text) != version.hash) {
       text.clear();
       return false;

@@ -116,7 +116,8 @@ TEST(HistoryRules, RemovesMuchAtOneGo) {
       {"1 KB exactly is not much in a long sheet", page + std::string(1024, 'c') + page, page + page, false},
       {"a paste over a part of it", big, page + std::string(1500, 'x') + page, true},
       {"an insertion removes nothing", big, page + std::string(5000, 'x') + std::string(2000, 'b') + page, false},
-      {"a paste over 1 KB exactly", big, page + std::string(500, 'b') + std::string(1024, 'x') + std::string(476, 'b') + page, false},
+      {"a paste over 1 KB exactly", big,
+       page + std::string(500, 'b') + std::string(1024, 'x') + std::string(476, 'b') + page, false},
       {"from empty", "", "text", false},
   };
   for (const Case& c : cases) EXPECT_EQ(RemovesMuch(c.before, c.after), c.much) << c.what;
@@ -183,7 +184,8 @@ TEST_F(History, ADamagedVersionIsSkippedAndNeverStopsAKeep) {
   // Cut short, and overwritten with other bytes of the same length.
   fs::resize_file(v[0].path, static_cast<std::uintmax_t>(v[0].bytes - 3));
   {
-    std::ofstream(v[1].path, std::ios::binary | std::ios::trunc) << std::string(static_cast<std::size_t>(v[1].bytes), 'x');
+    std::ofstream out(v[1].path, std::ios::binary | std::ios::trunc);
+    out << std::string(static_cast<std::size_t>(v[1].bytes), 'x');
   }
   // Names that are no version, and a folder where a version would be.
   std::ofstream(Folder() + "0/notes.txt") << "x";
