@@ -158,6 +158,38 @@ TEST_F(History, ASwitchWhileBrowsingLeavesTheSheetsTextAsItWas) {
   EXPECT_EQ(ReadBytes(Sheet(0)), "now");
 }
 
+// The window's own stores keep what they replace: the autosave's first store
+// of the session, a Close that renumbers, a reopen, and the exit without Keep.
+TEST_F(History, StoresCloseReopenAndExitCarryTheHistory) {
+  StartWith("zero", {}, 3);
+  QTest::keyClicks(form->Memo1, "typed ");
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !form->Memo1->document()->isModified(); }, 5000));
+  ASSERT_EQ(SheetVersions(0).size(), 1u) << "the text before the first change of the session";
+  std::string text;
+  ASSERT_TRUE(SheetHistory::Read(SheetVersions(0)[0], text));
+  EXPECT_EQ(text, "zero");
+
+  // Sheet 0 closed: sheet 1 becomes sheet 0, and its (empty) history with it;
+  // Ctrl+Shift+T brings sheet 0's history back with its text.
+  form->Button2->click();
+  QApplication::processEvents();
+  EXPECT_EQ(MemoText(), "sheet 1");
+  EXPECT_EQ(SheetVersions(0).size(), 0u);
+  Keys(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(form->CurrentSheet, 2);
+  EXPECT_EQ(MemoText(), "typed zero");
+  ASSERT_EQ(SheetVersions(2).size(), 1u);
+  ASSERT_TRUE(SheetHistory::Read(SheetVersions(2)[0], text));
+  EXPECT_EQ(text, "zero");
+
+  // With Keep off the sheets go at exit, and their histories aside: a new
+  // sheet of the same number starts without one.
+  QTest::mouseClick(form->Panel4, Qt::LeftButton, {}, form->Panel4->rect().center());
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(SheetVersions(2).size(), 0u);
+  EXPECT_EQ(SheetHistory(HistoryFolder()).Keys().size(), 1u) << "set aside, not deleted";
+}
+
 TEST(HistoryWhen, SaysTodayYesterdayOrTheDate) {
   QDateTime now(QDate(2026, 12, 18), QTime(14, 30));
   const auto at = [&](int days, int h, int m) {
