@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -218,6 +219,13 @@ bool SheetHistory::Keep(const std::string& key, std::string_view text, std::int6
     if (MakePrivateFolders(folder_ + key) != 0) return false;
     std::string bytes;
     if (!Compress(text, bytes)) return false;
+    // The sheets come first: a version that would leave too little room for
+    // the next store of the sheet (its temporary copy beside it) is not kept.
+    struct statvfs fs {};
+    if (statvfs(folder_.c_str(), &fs) == 0) {
+      const auto room = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+      if (room < bytes.size() + 2 * text.size() + (std::uint64_t{1} << 20)) return false;
+    }
     bool shortWrite = false;
     const std::string path = folder_ + key + "/" + VersionName(now, hash);
     if (ReplaceFile(path, bytes, NewFileMode::Private, shortWrite) != 0) return false;

@@ -4,6 +4,9 @@
 // a day of edits under a fake clock that stays within the cap.
 #include "sheet_history.h"
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -205,6 +208,31 @@ TEST_F(History, ADamagedVersionIsSkippedAndNeverStopsAKeep) {
   EXPECT_FALSE(SheetHistory::Read(history.Versions("0")[2], text));
   EXPECT_TRUE(history.Keep("0", "after the damage", kNow + 3 * kMinute));
   EXPECT_EQ(Texts(history, "0").front(), "after the damage");
+}
+
+// The sheets come first: on a nearly full file system no version is kept
+// that would leave too little room for the sheet's next store. A private
+// tmpfs of 4 MB in a child's own mount namespace stands for a full disk.
+TEST_F(History, LeavesRoomForTheSheetsOnANearlyFullDisk) {
+  const std::string mount = FreshFolder("small").string();
+  const ChildOutcome outcome = RunInChild(
+      [&]() -> std::string {
+        if (unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=4m") != 0)
+          return "<skip>";
+        SheetHistory history(mount + "/history");
+        if (!history.Keep("0", "a small text", kNow)) return "a small version was refused";
+        // 1.6 MB of text: its version (about 0.4 MB) fits, but would leave
+        // less than twice the text and a megabyte for the sheet's stores.
+        if (history.Keep("0", Notes(1600000, 5), kNow + 1)) return "a version that fills the disk was kept";
+        if (!history.Keep("0", Notes(200000, 5), kNow + 2)) return "a version that leaves room was refused";
+        if (history.Versions("0").size() != 2) return "versions changed";
+        return "";
+      },
+      false);
+  if (outcome.text == "<skip>") GTEST_SKIP() << "needs root to mount a private tmpfs";
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.text, "");
 }
 
 TEST_F(History, MovesFollowTheSheetAndRetireSetsAside) {
