@@ -259,7 +259,12 @@ BENCHMARK(BM_CodecToBytes10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 void BM_WriteTextFile10MB(benchmark::State& state) {
   ClearSheets();
   const std::string path = SheetPath(0);
-  for (auto _ : state) WriteTextFile(path, SheetA());
+  // Two texts in turn: the file's own text again would not be written at all.
+  bool useA = true;
+  for (auto _ : state) {
+    WriteTextFile(path, useA ? SheetA() : SheetB());
+    useA = !useA;
+  }
 }
 BENCHMARK(BM_WriteTextFile10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
