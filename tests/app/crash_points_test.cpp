@@ -100,6 +100,8 @@ struct Operation {
   std::vector<std::set<std::string>> sheets;
   bool nothingWritten = false;  // a run that must make no call at all
   std::string savedBefore;      // out.txt's text before, for Save
+  bool countsTheStart = false;  // the start itself is the operation
+  std::function<void()> layout = [] {};  // changes to the prepared sheets
 };
 
 const std::vector<Operation>& Operations() {
@@ -132,6 +134,13 @@ const std::vector<Operation>& Operations() {
        {{"zero old"}, {"one old"}, {"two old"}, {"", "loaded text"}}, false, ""},
       {"save", [](TForm1& f) { Type(f, kTyped); }, [](TForm1& f) { f.Button4Click(f.Button4); },
        {{"zero old"}, {"one old", kTyped}, {"two old"}}, false, "saved before"},
+      // A Close cut short left a gap in the numbers: the start closes it.
+      {"start over a gap", [](TForm1&) {}, [](TForm1&) {}, {{"zero old"}, {"two old"}, {"three old"}}, false, "",
+       true,
+       [] {
+         fs::remove(SheetPath(1));
+         WriteBytes(SheetPath(3), "three old");
+       }},
   };
   return table;
 }
@@ -159,13 +168,14 @@ int RunOperation(const std::string& name, int argc, char** argv) {
     arm = disarm = [] {};
     count = [] { return -1L; };
   }
+  if (op->countsTheStart) arm();
   auto* form = new TForm1;  // never destroyed: the exit skips every destructor
   form->show();
   QApplication::processEvents();
   try {
     op->before(*form);
     QApplication::processEvents();
-    arm();
+    if (!op->countsTheStart) arm();
     op->run(*form);
     WaitForSheetStores();
     QApplication::processEvents();
@@ -247,6 +257,7 @@ void Prepare(const Operation& op) {
   WriteBytes(SheetPath(2), "two old");
   WriteBytes(UserFiles() / "in.txt", "loaded text");
   if (!op.savedBefore.empty()) WriteBytes(UserFiles() / "out.txt", op.savedBefore);
+  op.layout();
 }
 
 std::vector<std::string> TemporaryFilesIn(const fs::path& folder) {
