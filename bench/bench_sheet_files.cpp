@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sheet_files.h"
+#include "sheet_stamps.h"
 
 namespace {
 
@@ -90,14 +91,20 @@ void BM_ReadTextFile(benchmark::State& state, const std::string* path) {
 
 void BM_WriteTextFile(benchmark::State& state, const std::string* text) {
   const std::string target = folder + "/written.pnb";
-  for (auto _ : state) WriteTextFile(target, *text);
+  for (auto _ : state) {
+    ForgetStamp(target);  // else the file's own text again would not be written at all
+    WriteTextFile(target, *text);
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text->size()));
 }
 
 // What a tab switch costs: store one sheet, load another.
 void BM_ReadAndWriteTextFile(benchmark::State& state, const std::string* path) {
   const std::string target = folder + "/written.pnb";
-  for (auto _ : state) WriteTextFile(target, ReadTextFile(*path));
+  for (auto _ : state) {
+    ForgetStamp(target);  // else the file's own text again would not be written at all
+    WriteTextFile(target, ReadTextFile(*path));
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kSheetBytes));
 }
 

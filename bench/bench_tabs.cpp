@@ -195,6 +195,48 @@ void BM_EditorAlone10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorAlone10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
+// Ctrl+PageDown from a 10 MB sheet to one of 10 KiB and back, as the user
+// switches: nothing typed (the 10 MB sheet is not stored again: no encoding,
+// no write, no flush), or one character typed on the 10 MB sheet before each
+// switch away (the full store, which every switch made before). Counters:
+// away_ms (from the 10 MB sheet), back_ms (to it).
+void SwitchBetweenLargeAndSmall(benchmark::State& state, bool typed) {
+  ClearSheets();
+  WriteTextFile(SheetPath(0), SheetA());
+  WriteTextFile(SheetPath(1), EightyCharLines(10 * 1024, 3));
+  auto form = StartForm(2);
+  ShowNow(*form);
+  const int boxes = g_dialogs.boxes;
+  using Clock = std::chrono::steady_clock;
+  double away = 0, back = 0;
+  for (auto _ : state) {
+    if (typed) {
+      state.PauseTiming();
+      QTextCursor c(form->Memo1->document());
+      c.insertText(QStringLiteral("x"));
+      state.ResumeTiming();
+    }
+    for (int to : {1, 0}) {
+      const auto t = Clock::now();
+      form->TabControl1->SetTabIndex(to);  // the user's selection
+      form->TabControl1Change(form->TabControl1);
+      ShowNow(*form);
+      (to == 1 ? away : back) += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    }
+    if (Failed(state, boxes)) break;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["away_ms"] = away / n;
+  state.counters["back_ms"] = back / n;
+  form.reset();
+}
+
+void BM_SwitchLargeSmallUnchanged(benchmark::State& state) { SwitchBetweenLargeAndSmall(state, false); }
+BENCHMARK(BM_SwitchLargeSmallUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_SwitchLargeSmallTyped(benchmark::State& state) { SwitchBetweenLargeAndSmall(state, true); }
+BENCHMARK(BM_SwitchLargeSmallTyped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
 // The parts of a switch on their own: the codec both ways, the file write
 // (with its fdatasync) and read.
 void BM_CodecToText10MB(benchmark::State& state) {
@@ -217,7 +259,12 @@ BENCHMARK(BM_CodecToBytes10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 void BM_WriteTextFile10MB(benchmark::State& state) {
   ClearSheets();
   const std::string path = SheetPath(0);
-  for (auto _ : state) WriteTextFile(path, SheetA());
+  // Two texts in turn: the file's own text again would not be written at all.
+  bool useA = true;
+  for (auto _ : state) {
+    WriteTextFile(path, useA ? SheetA() : SheetB());
+    useA = !useA;
+  }
 }
 BENCHMARK(BM_WriteTextFile10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 

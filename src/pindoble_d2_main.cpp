@@ -539,6 +539,9 @@ void TForm1::FormClose(QObject*) {
   }
   {
     TIniFile SettingsFile(kSettingsFileName);
+    // One replace of the file for all fourteen keys: a crash leaves the old
+    // settings or the new ones, never a mix.
+    SettingsFile.CollectWrites();
     const TFont& editor = Memo1->Font;
     SettingsFile.WriteText(Key::fontname, Utf8(editor.Name()));
     SettingsFile.WriteInteger(Key::fontsize, editor.Size());
@@ -554,6 +557,7 @@ void TForm1::FormClose(QObject*) {
     SettingsFile.WriteInteger(Key::font, Font.Size());
     SettingsFile.WriteInteger(Key::tabcount, TabControl1->Tabs.Count());
     SettingsFile.WriteInteger(Key::tabnum, CurrentSheet);
+    SettingsFile.WriteCollected();
   }
   // Closed normally: nothing is left for the exit hook to store.
   DisarmExitHook();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 
 #include "TApplication.h"
@@ -43,6 +44,10 @@ ShownSheet::ShownSheet(QWidget* window, TMemo* editor, TTabControl* tabs, const 
     : QObject(window), editor_(editor), tabs_(tabs), current_(current), autosave_(autosave) {
   watch_ = new ShownSheetWatch(window, [this] { TApplication::WhenIdle(this, [this] { Check(); }); });
   mark_ = new StoreMark(tabs);
+  connect(editor->document(), &QTextDocument::contentsChanged, this, [this] {
+    ++edits_;
+    asInFile_.clear();
+  });
 }
 
 // Text that is not the sheet's own (see Unread) is stored only once the user edits it.
@@ -60,12 +65,17 @@ void ShownSheet::StoreText(bool restored) {
   if (unread_ && !editor_->document()->isModified()) return;
   ++generation_;
   try {
-    // Another program's text, with nothing typed here since, stays.
-    if (!ClearWayForStore()) return;
     const std::string path = SheetPath(current_);
-    const auto text = std::make_shared<const std::string>(editor_->Lines.Text());
-    if (editor_->document()->isModified()) QueueKeepReplacedText(path, text, restored);
-    WriteTextFile(path, *text);
+    // Nothing typed since the file was read or written: no text to encode,
+    // nothing to write (a switch away from a large sheet costs nothing).
+    if (!StillAsInFile(path)) {
+      // Another program's text, with nothing typed here since, stays.
+      if (!ClearWayForStore()) return;
+      const auto text = std::make_shared<const std::string>(editor_->Lines.Text());
+      if (editor_->document()->isModified()) QueueKeepReplacedText(path, text, restored);
+      WriteTextFile(path, *text);
+      asInFile_ = path;
+    }
   } catch (const std::exception& e) {
     mark_->ShowNotSaved(current_, QString::fromUtf8(e.what()));
     throw;
@@ -80,9 +90,13 @@ void ShownSheet::StoreText(bool restored) {
 void ShownSheet::Load() {
   ++generation_;
   try {
-    editor_->Lines.SetText(ReadTextFile(SheetPath(current_)));
+    const std::string path = SheetPath(current_);
+    bool asOnDisk = false;
+    editor_->Lines.SetText(ReadTextFile(path, asOnDisk));
     unread_ = false;
+    if (asOnDisk) asInFile_ = path;
   } catch (...) {
+    asInFile_.clear();
     unread_ = true;
     editor_->document()->setModified(false);
     throw;
@@ -100,7 +114,9 @@ void ShownSheet::StartEmpty() {
   RetireSheetHistory(current_);  // left by an earlier sheet of this number
   editor_->Lines.Clear();
   unread_ = false;
-  WriteTextFile(SheetPath(current_), editor_->Lines.Text());
+  const std::string path = SheetPath(current_);
+  WriteTextFile(path, editor_->Lines.Text());
+  asInFile_ = path;
 }
 
 // The help text may become the first text of a sheet that has no file yet,
@@ -172,6 +188,13 @@ bool ShownSheet::ClearWayForStore() {
   if (KeepTheirsAsNewSheet()) return true;
   throw EFileError("Cannot create file \"" + path +
                    "\". Another program changed it, and its text could not be kept as a sheet of its own.");
+}
+
+bool ShownSheet::StillAsInFile(const std::string& path) {
+  if (unread_ || asInFile_ != path) return false;
+  WaitForSheetStores();
+  struct stat st {};
+  return CompareWithDisk(path) == DiskChange::Same && stat(path.c_str(), &st) == 0;
 }
 
 bool ShownSheet::KeepTheirsAsNewSheet() {
@@ -252,6 +275,7 @@ void ShownSheet::QueueStore(std::function<std::string()> bytes) {
   if (!SheetStorePending(path) && CompareWithDisk(path) == DiskChange::Changed && !KeepTheirsAsNewSheet())
     return;  // the edit stays unstored; the "not saved" mark says so
   const std::uint64_t generation = ++generation_;
+  editsAtQueuedStore_ = edits_;
   QueueSheetStore(path, std::move(bytes), [self = QPointer<ShownSheet>(this), generation, sheet](StoreOutcome outcome, int error) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
@@ -279,6 +303,8 @@ void ShownSheet::StoreDone(std::uint64_t generation, std::int32_t sheet, StoreOu
       return;
     case StoreOutcome::Stored:
       mark_->ClearNotSaved();
+      // Nothing typed since the copy was taken: the file holds the editor's text.
+      if (edits_ == editsAtQueuedStore_) asInFile_ = SheetPath(sheet);
       break;
     case StoreOutcome::Failed:
       // Kept as an edit: stored again shortly, and at every change.

@@ -71,6 +71,7 @@ class ShownSheet : public QObject {
   void Check();
   void StoreText(bool restored);
   bool ClearWayForStore();
+  bool StillAsInFile(const std::string& path);
   bool KeepTheirsAsNewSheet();
   void Reload();
   void QueueStore(std::function<std::string()> bytes);
@@ -84,6 +85,13 @@ class ShownSheet : public QObject {
   StoreMark* mark_;
   bool unread_ = false;
   bool held_ = false;
+  // The sheet file whose bytes the editor's text is, as this program last
+  // read or wrote them ("" when it is no file's): a store of it writes
+  // nothing. Any edit clears it.
+  std::string asInFile_;
+  // Edits so far, and their count when the autosave's last copy was taken.
+  std::uint64_t edits_ = 0;
+  std::uint64_t editsAtQueuedStore_ = 0;
   // Every store and load takes a number; an autosave's outcome counts only
   // while no later one has been taken.
   std::uint64_t generation_ = 0;

@@ -158,10 +158,9 @@ int ReplaceFile(const std::string& path, std::string_view bytes, NewFileMode mod
   if (fd < 0) {
     const int err = errno;
     // A folder we may not add files to, holding a file we may write (a shared
-    // folder with a prepared file): writing in place is the only way to keep
-    // the program usable there, at the price of the atomic replace.
-    if (exists && mode == NewFileMode::Umask && (err == EACCES || err == EPERM))
-      return WriteInPlace(target, bytes, shortWrite);
+    // folder with a prepared file): only an overwrite in place can write it,
+    // which the caller decides on.
+    if (exists && mode == NewFileMode::Umask && (err == EACCES || err == EPERM)) return kOnlyInPlace;
     return err;
   }
 
@@ -195,6 +194,16 @@ int ReplaceFile(const std::string& path, std::string_view bytes, NewFileMode mod
   return SyncFolder(folder.empty() ? std::string(".") : folder);
 }
 
+int OverwriteInPlace(const std::string& path, std::string_view bytes, bool& shortWrite) {
+  shortWrite = false;
+  std::string target;
+  struct stat st {};
+  bool exists = false;
+  if (const int err = ResolveLinks(path, target, st, exists); err != 0) return err;
+  if (!exists) return ENOENT;
+  return WriteInPlace(target, bytes, shortWrite);
+}
+
 bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
@@ -207,12 +216,4 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
   return false;
 }
 
-int SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = fsync(fd) == 0 ? 0 : errno;
-  // Some file systems cannot flush a folder; their renames are as safe as they get.
-  if (err == EINVAL || err == EROFS) err = 0;
-  close(fd);
-  return err;
-}
+int SyncFolder(const std::string& folder) { return FlushFolder(folder); }

@@ -1,6 +1,7 @@
 #include "folders.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -45,6 +46,9 @@ int MakePrivateFolders(const std::string& folder) {
     if (mkdir(prefix.c_str(), 0700) == 0) {
       // The umask may have taken the owner's bits too.
       chmod(prefix.c_str(), 0700);
+      // Until its parent is flushed, a power cut may take the new folder
+      // away with whatever goes into it later.
+      if (const int err = FlushFolder(ParentFolder(prefix)); err != 0) return err;
     } else if (errno != EEXIST) {
       return errno;
     }
@@ -82,6 +86,21 @@ FolderOwner CheckOwnFolder(const std::string& folder) {
 
 std::string ForeignFolderText(const std::string& folder) {
   return "Cannot use folder \"" + folder + "\". It belongs to another user.";
+}
+
+int FlushFolder(const std::string& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = fsync(fd) == 0 ? 0 : errno;
+  // Some file systems cannot flush a folder; their entries are as safe as they get.
+  if (err == EINVAL || err == EROFS) err = 0;
+  close(fd);
+  return err;
+}
+
+int MakeFolderDurably(const std::string& folder, mode_t mode) {
+  if (mkdir(folder.c_str(), mode) != 0) return errno;
+  return FlushFolder(ParentFolder(folder));
 }
 
 uid_t OwnUid() { return uidOverride ? *uidOverride : geteuid(); }

@@ -23,9 +23,17 @@ std::string ParentFolder(const std::string& path);
 // "folder/name"; "/name" in the root, and name alone in "" (no folder part).
 std::string PathIn(const std::string& folder, const std::string& name);
 
-// mkdir -p. Every folder it creates is 0700 whatever the umask; existing ones
-// are left alone. 0 or errno.
+// mkdir -p. Every folder it creates is 0700 whatever the umask, and its
+// parent is flushed after it, so a power cut keeps it; existing ones are left
+// alone. 0 or errno.
 int MakePrivateFolders(const std::string& folder);
+
+// Flushes a folder's entries (a new name, rename or removal in it) to the
+// disk; "" is the current folder. 0 or errno.
+int FlushFolder(const std::string& folder);
+
+// mkdir, then a flush of the parent folder. 0 or errno (EEXIST when it is there).
+int MakeFolderDurably(const std::string& folder, mode_t mode);
 
 enum class FolderOwner {
   Missing,   // nothing there yet (or not a folder): callers fail on their own

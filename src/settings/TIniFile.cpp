@@ -41,12 +41,41 @@ std::int32_t TIniFile::ReadSettingInteger(std::string_view section, std::string_
 void TIniFile::WriteSettingText(std::string_view section, std::string_view key,
                                 std::string_view value) {
   const std::string folder = SettingsFolder();
-  MakePrivateFolders(folder);
-  RefuseForeignFolder(folder);
+  if (!collecting_ || !collected_) {
+    MakePrivateFolders(folder);
+    RefuseForeignFolder(folder);
+  }
   text_.reset();
   unreadable_ = false;
-  if (!WritePrivateProfileString(section, key, value, path_))
+  if (!collecting_) {
+    if (!WritePrivateProfileString(section, key, value, path_))
+      throw ESettingsError("Unable to write to " + fileName_);
+    return;
+  }
+  if (!collected_) {
+    std::string text;
+    if (!ReadProfileForWrite(path_, text)) throw ESettingsError("Unable to write to " + fileName_);
+    collected_ = std::move(text);
+  }
+  if (!SetProfileValue(*collected_, section, key, value)) {
+    // The keys before this one stay written, as one by one.
+    try {
+      WriteCollected();
+    } catch (const ESettingsError&) {
+    }
     throw ESettingsError("Unable to write to " + fileName_);
+  }
+  collectedChanged_ = true;
+}
+
+void TIniFile::WriteCollected() {
+  collecting_ = false;
+  std::optional<std::string> text = std::move(collected_);
+  collected_.reset();
+  const bool changed = collectedChanged_;
+  collectedChanged_ = false;
+  if (!text || !changed) return;
+  if (!ReplaceProfile(path_, *text)) throw ESettingsError("Unable to write to " + fileName_);
 }
 
 void TIniFile::WriteSettingInteger(std::string_view section, std::string_view key,

@@ -21,6 +21,15 @@ class TIniFile {
   // once, and a read of the whole file for each costs more than the keys.
   void ReadFromOneCopy() { oneCopy_ = true; }
 
+  // From here on writes go to one copy of the file in memory, read at the
+  // first of them, until WriteCollected replaces the file with it at once:
+  // the exit's keys land together or not at all, and cost one flush. A write
+  // that fails on the way puts the keys before it on disk first, as writing
+  // them one by one would have.
+  void CollectWrites() { collecting_ = true; }
+  // Throws ESettingsError "Unable to write to <file name>".
+  void WriteCollected();
+
   std::string ReadSettingText(std::string_view section, std::string_view key,
                               std::string_view def) const;
   std::int32_t ReadSettingInteger(std::string_view section, std::string_view key,
@@ -48,6 +57,10 @@ class TIniFile {
   // The file as the last read found it; none before, and after a write.
   mutable std::optional<std::string> text_;
   mutable bool unreadable_ = false;
+  bool collecting_ = false;
+  // The collected file text and whether it differs from the file's.
+  std::optional<std::string> collected_;
+  bool collectedChanged_ = false;
 };
 
 // $XDG_CONFIG_HOME/pindoble/ (or ~/.config/pindoble/), ending in "/".

@@ -184,17 +184,10 @@ std::string ProfileStringFromText(std::string_view section, std::string_view key
   return Capped(Unquoted(std::string_view(*text).substr(span.begin, span.end - span.begin)));
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::string& path) {
+bool SetProfileValue(std::string& text, std::string_view section, std::string_view key, std::string_view value) {
   // A line break would add lines of its own to the file (a folder name may
   // hold one on Linux): such a value cannot be stored.
   if (value.find_first_of("\r\n") != std::string_view::npos) return false;
-  std::string text;
-  const int err = ReadWholeFile(path, text);
-  if (err == ENOENT)
-    text.clear();
-  else if (err != 0)
-    return false;
 
   // Names in the file are read without their blanks: given ones with blanks
   // would never match, and each write would add the key again.
@@ -230,8 +223,29 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     updated.reserve(text.size() + added.size());
     updated.append(text, 0, at).append(added).append(text, at);
   }
+  text = std::move(updated);
+  return true;
+}
 
+bool ReadProfileForWrite(const std::string& path, std::string& text) {
+  const int err = ReadWholeFile(path, text);
+  if (err == ENOENT) {
+    text.clear();
+    return true;
+  }
+  return err == 0;
+}
+
+bool ReplaceProfile(const std::string& path, std::string_view text) {
   if (const std::string folder = ParentFolder(path); !folder.empty() && MakePrivateFolders(folder) != 0) return false;
   bool shortWrite = false;
-  return ReplaceFile(path, updated, NewFileMode::Private, shortWrite) == 0;
+  return ReplaceFile(path, text, NewFileMode::Private, shortWrite) == 0;
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& path) {
+  if (value.find_first_of("\r\n") != std::string_view::npos) return false;
+  std::string text;
+  if (!ReadProfileForWrite(path, text) || !SetProfileValue(text, section, key, value)) return false;
+  return ReplaceProfile(path, text);
 }

@@ -27,3 +27,12 @@ std::string ProfileStringFromText(std::string_view section, std::string_view key
 // and its spelling kept. A new key follows the section's last key line.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path);
+
+// The same change made to a file's text in memory; false (the text as it
+// was) for a value that cannot be stored.
+bool SetProfileValue(std::string& text, std::string_view section, std::string_view key, std::string_view value);
+// The file's text as a write starts from: empty for a missing file; false
+// when it exists but cannot be read (writing it would lose what it holds).
+bool ReadProfileForWrite(const std::string& path, std::string& text);
+// Replaces the file atomically by the text, making its folder when missing.
+bool ReplaceProfile(const std::string& path, std::string_view text);

@@ -11,6 +11,7 @@
 
 #include "file_error.h"
 #include "file_io.h"
+#include "folders.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void CopyThenRemove(const std::string& from, const std::string& to) {
     CannotCreate(to, err);
   }
   unlink(from.c_str());
+  SyncFolder(ParentFolder(from));
 }
 
 }  // namespace
@@ -52,11 +54,16 @@ ClosedSheets::Result ClosedSheets::ReopenAs(const std::string& path, std::string
       entries_.pop_back();
       continue;
     }
-    if (!MoveWithoutReplacing(e.place.file, path)) {
+    if (MoveWithoutReplacing(e.place.file, path)) {
+      // The sheet is back for good before its trash entry goes: a power cut
+      // never leaves a trash file without its entry.
+      SyncFolder(ParentFolder(path));
+      SyncFolder(ParentFolder(e.place.file));
+    } else {
       if (errno != EXDEV) CannotCreate(path, errno);
       CopyThenRemove(e.place.file, path);
     }
-    if (!e.place.info.empty()) unlink(e.place.info.c_str());
+    if (!e.place.info.empty() && unlink(e.place.info.c_str()) == 0) SyncFolder(ParentFolder(e.place.info));
     if (history != nullptr) *history = e.history;
     entries_.pop_back();
     return Result::Reopened;

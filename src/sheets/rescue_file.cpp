@@ -68,6 +68,8 @@ std::string WriteRescueFile(std::string_view text, const std::vector<std::string
     bool ok = WriteWhole(fd, text);
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
+    // Its name too must survive a power cut.
+    ok = ok && FlushFolder(ParentFolder(path)) == 0;
     if (ok) return path;
     unlink(path.c_str());
   }

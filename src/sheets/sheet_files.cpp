@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <climits>
 
 #include "file_io.h"
 #include "folders.h"
+#include "rescue_file.h"
 #include "sheet_history.h"
 #include "sheet_stamps.h"
 #include "sheet_stores.h"
@@ -48,24 +50,62 @@ bool TrySheetPath(std::int32_t n, std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// A file of the user's in a folder that takes no new file (a shared folder
+// with a prepared file) can only be overwritten in place, and a crash in the
+// middle of that would leave it emptied: its old text is kept in a rescue
+// file first, beside the notes, and goes once the new text is on the disk.
+// Without a place for that copy the file is left alone.
+void OverwriteKeepingACopy(const std::string& path, std::string_view text) {
+  std::string old;
+  if (const int err = ReadWholeFile(path, old); err != 0) throw EFileError(CannotCreate(path, err));
+  std::string rescue;
+  if (!old.empty()) {
+    rescue = WriteRescueFile(old, RescueFolders(), time(nullptr));
+    if (rescue.empty()) throw EFileError(CannotCreate(path, EACCES));
+  }
+  bool shortWrite = false;
+  if (const int err = OverwriteInPlace(path, text, shortWrite); err != 0) {
+    std::string message = shortWrite ? std::string("Stream write error") : CannotCreate(path, err);
+    if (!rescue.empty()) message += ". The text it held before is kept in \"" + rescue + "\".";
+    throw EFileError(message);
+  }
+  if (!rescue.empty() && unlink(rescue.c_str()) == 0) SyncFolder(ParentFolder(rescue));
+}
+
+}  // namespace
+
 void WriteTextFile(const std::string& path, std::string_view text) {
   WaitForSheetStores();
+  // The file holds this text already, as this program left it: nothing to do.
+  if (HoldsUnchanged(path, text)) return;
   bool shortWrite = false;
   const int err = ReplaceFile(path, text, ModeFor(path), shortWrite);
-  if (err == 0) {
-    RememberSheetBytes(path, text);
-    return;
+  if (err == kOnlyInPlace) {
+    OverwriteKeepingACopy(path, text);
+  } else if (err != 0) {
+    if (shortWrite) throw EFileError("Stream write error");
+    throw EFileError(CannotCreate(path, err));
   }
-  if (shortWrite) throw EFileError("Stream write error");
-  throw EFileError(CannotCreate(path, err));
+  RememberSheetBytes(path, text);
 }
 
 std::string ReadTextFile(const std::string& path) {
+  bool asOnDisk = false;
+  return ReadTextFile(path, asOnDisk);
+}
+
+std::string ReadTextFile(const std::string& path, bool& asOnDisk) {
   WaitForSheetStores();
   std::string bytes;
   if (const int err = ReadWholeFile(path, bytes); err != 0) throw EFileError(CannotOpen(path, err));
   RememberSheetBytes(path, bytes);
-  return TakeAsCrLf(std::move(bytes));
+  const std::size_t size = bytes.size();
+  std::string text = TakeAsCrLf(std::move(bytes));
+  // Turning breaks into CR LF only ever adds bytes.
+  asOnDisk = text.size() == size;
+  return text;
 }
 
 bool SheetFileExists(std::int32_t n) {

@@ -22,6 +22,9 @@ void WriteTextFile(const std::string& path, std::string_view text);
 // The whole file with every line break as CR LF (ToCrLf). Throws EFileError
 // "Cannot open file "<path>". <reason>"; only regular files are opened.
 std::string ReadTextFile(const std::string& path);
+// The same; `asOnDisk` tells whether the text is the file's bytes unchanged
+// (every break CR LF already), so that storing it back would change nothing.
+std::string ReadTextFile(const std::string& path, bool& asOnDisk);
 
 bool SheetFileExists(std::int32_t n);
 void DeleteSheetFile(std::int32_t n);

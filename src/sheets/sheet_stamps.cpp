@@ -65,6 +65,22 @@ void ForgetStamp(const std::string& path) {
   Known().erase(path);
 }
 
+bool HoldsUnchanged(const std::string& path, std::string_view bytes) {
+  DiskStamp known;
+  {
+    std::lock_guard lock(g_mutex);
+    const auto it = Known().find(path);
+    if (it == Known().end()) return false;
+    known = it->second;
+  }
+  if (!known.exists || known.size != static_cast<std::int64_t>(bytes.size())) return false;
+  if (known.hashed && known.hash != HashOf(bytes)) return false;
+  if (!SameFile(StatStamp(path), known)) return false;
+  // The bytes themselves decide: a hash or a stamp alone could be fooled.
+  std::string onDisk;
+  return ReadWholeFile(path, onDisk) == 0 && onDisk == bytes && SameFile(StatStamp(path), known);
+}
+
 DiskChange CompareWithDisk(const std::string& path) {
   DiskStamp known;
   bool seen = false;

@@ -36,5 +36,10 @@ void RememberSheetBytes(const std::string& path, std::string_view bytes);
 void MoveRememberedStamp(const std::string& from, const std::string& to);
 void ForgetStamp(const std::string& path);
 
+// Whether the file at path holds exactly these bytes as this program last
+// read or wrote them, its stamp unchanged since: a store of them would change
+// nothing on the disk, and is left out.
+bool HoldsUnchanged(const std::string& path, std::string_view bytes);
+
 // Compares the file at path with what this program last read or wrote there.
 DiskChange CompareWithDisk(const std::string& path);

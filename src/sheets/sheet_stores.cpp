@@ -81,7 +81,9 @@ class StoreQueue {
           const std::string bytes = store.bytes();
           if (store.before) store.before(store.path, bytes);
           bool shortWrite = false;
-          error = ReplaceFile(store.path, bytes, NewFileMode::Private, shortWrite);
+          // A text the file holds already is not written again (nor flushed).
+          error = HoldsUnchanged(store.path, bytes) ? 0
+                                                    : ReplaceFile(store.path, bytes, NewFileMode::Private, shortWrite);
           if (error == 0) {
             RememberSheetBytes(store.path, bytes);
             outcome = StoreOutcome::Stored;

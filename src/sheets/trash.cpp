@@ -10,6 +10,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "file_io.h"
 #include "folders.h"
@@ -37,18 +38,44 @@ bool DeviceOf(std::string folder, dev_t& dev) {
   }
 }
 
-// The folders a TrashFlushBatch is to flush; null while none lives.
-std::set<std::string>* g_unflushed = nullptr;
+// A move whose info entry is written but not yet flushed: a TrashFlushBatch
+// flushes all the entries at once and then makes the moves.
+struct DeferredMove {
+  std::string path;    // the file, where it is
+  std::string target;  // files/NAME
+  std::string info;    // info/NAME.trashinfo
+};
+
+// While a TrashFlushBatch lives: the moves it is to make, and the folders
+// it is to flush after them.
+struct Batch {
+  std::vector<DeferredMove> moves;
+  std::set<std::string> folders;
+};
+Batch* g_batch = nullptr;
 
 void Flush(const std::string& folder) {
-  if (g_unflushed != nullptr) {
-    g_unflushed->insert(folder);
+  if (g_batch != nullptr) {
+    g_batch->folders.insert(folder);
   } else {
     SyncFolder(folder);
   }
 }
 
-bool WriteAllAndSync(int fd, const std::string& bytes) {
+// Flushes, once per file system, everything written on the file systems of
+// these folders.
+void SyncFileSystemsOf(const std::set<std::string>& folders) {
+  std::set<dev_t> flushed;
+  for (const std::string& folder : folders) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0) continue;
+    if (fstat(fd, &st) == 0 && flushed.insert(st.st_dev).second) syncfs(fd);
+    close(fd);
+  }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -58,7 +85,7 @@ bool WriteAllAndSync(int fd, const std::string& bytes) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  return g_unflushed != nullptr || fdatasync(fd) == 0;
+  return true;
 }
 
 std::string Absolute(const std::string& path) {
@@ -80,7 +107,8 @@ TrashResult Delete(const std::string& path) {
 bool OwnPrivateFolder(const std::string& dir) {
   struct stat st {};
   if (lstat(dir.c_str(), &st) != 0) {
-    if (errno != ENOENT || (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)) return false;
+    if (errno != ENOENT) return false;
+    if (const int err = MakeFolderDurably(dir, 0700); err != 0 && err != EEXIST) return false;
     if (lstat(dir.c_str(), &st) != 0) return false;
   }
   if (!S_ISDIR(st.st_mode) || st.st_uid != OwnUid()) return false;
@@ -114,22 +142,35 @@ Put PutInto(const std::string& path, const std::string& files, const std::string
         if (errno == EEXIST) continue;
         return Put::Refused;
       }
-      const bool written = WriteAllAndSync(fd, entry);
+      // The entry reaches the disk before the move: a file in the trash
+      // without it is one no file manager can restore.
+      const bool deferred = g_batch != nullptr;
+      const bool written = WriteAll(fd, entry) && (deferred || fdatasync(fd) == 0);
       close(fd);
-      if (!written) {
+      if (!written || (!deferred && SyncFolder(info) != 0)) {
         unlink(infoPath.c_str());
         return Put::Refused;
       }
+      if (deferred) {
+        // The batch flushes every entry at once, then moves.
+        g_batch->moves.push_back({path, target, infoPath});
+        g_batch->folders.insert(info);
+        if (where != nullptr) *where = {target, infoPath};
+        return Put::Done;
+      }
     }
     if (MoveWithoutReplacing(path, target)) {
+      // Where it went first, then where it left: never neither.
       Flush(files);
-      if (!info.empty()) Flush(info);
       Flush(ParentFolder(path));
       if (where != nullptr) *where = {target, infoPath};
       return Put::Done;
     }
     const int err = errno;
-    if (!infoPath.empty()) unlink(infoPath.c_str());
+    if (!infoPath.empty()) {
+      unlink(infoPath.c_str());
+      Flush(info);
+    }
     if (err == EEXIST) continue;  // a stray file without its info entry
     return err == ENOENT ? Put::Gone : Put::Refused;
   }
@@ -193,21 +234,37 @@ std::string TrashCandidateName(const std::string& name, int n) {
 }
 
 TrashFlushBatch::TrashFlushBatch() {
-  if (g_unflushed == nullptr) g_unflushed = new std::set<std::string>;
+  if (g_batch == nullptr) {
+    g_batch = new Batch;
+    owner_ = true;
+  }
 }
 
+// Two phases, one flush each: every info entry reaches the disk before any
+// file moves, and the moves before the batch ends.
 TrashFlushBatch::~TrashFlushBatch() {
-  std::set<std::string>* folders = g_unflushed;
-  g_unflushed = nullptr;
-  std::set<dev_t> flushed;
-  for (const std::string& folder : *folders) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0) continue;
-    if (fstat(fd, &st) == 0 && flushed.insert(st.st_dev).second) syncfs(fd);
-    close(fd);
+  if (!owner_) return;
+  Batch* batch = g_batch;
+  SyncFileSystemsOf(batch->folders);
+  batch->folders.clear();
+  std::vector<DeferredMove> retry;
+  for (const DeferredMove& m : batch->moves) {
+    if (MoveWithoutReplacing(m.path, m.target)) {
+      batch->folders.insert(ParentFolder(m.target));
+      batch->folders.insert(ParentFolder(m.path));
+      continue;
+    }
+    const int err = errno;
+    unlink(m.info.c_str());
+    batch->folders.insert(ParentFolder(m.info));
+    if (err != ENOENT) retry.push_back(m);
   }
-  delete folders;
+  SyncFileSystemsOf(batch->folders);
+  g_batch = nullptr;
+  delete batch;
+  // A name taken meanwhile, or a trash that refused: the one-by-one way
+  // tries the next name and place.
+  for (const DeferredMove& m : retry) MoveToTrash(m.path);
 }
 
 std::string TopdirOf(const std::string& path) {

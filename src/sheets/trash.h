@@ -42,15 +42,20 @@ TrashResult TrashSheetFile(std::int32_t n, TrashedPlace* where = nullptr);
 // so that the emptying fails as it always did (Failed, nothing done).
 TrashResult TrashSheetFileBeforeEmptying(std::int32_t n, TrashedPlace* where = nullptr);
 
-// While one lives, moves into a trash leave their flushes to its end, which
-// flushes each file system they touched once: a purge of many sheets takes
-// one flush instead of four a sheet.
+// While one lives, moves into a trash only write their info entries; at its
+// end it flushes them all (one flush per file system), then makes the moves
+// and flushes again: a purge of many sheets takes two flushes instead of four
+// a sheet, and no file lands in a trash before its entry is on the disk.
+// `where` of a deferred move names its place before the move is made.
 class TrashFlushBatch {
  public:
   TrashFlushBatch();
   ~TrashFlushBatch();
   TrashFlushBatch(const TrashFlushBatch&) = delete;
   TrashFlushBatch& operator=(const TrashFlushBatch&) = delete;
+
+ private:
+  bool owner_ = false;  // the outermost batch does the work
 };
 
 // The trash at the top of a file system whose mount point is topdir, made

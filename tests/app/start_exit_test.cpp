@@ -357,6 +357,8 @@ TEST_F(StartExit, ShownSheetThatCannotBeStoredKeepsTheWindowOpen) {
   WriteBytes(Sheet(0), "old");
   WriteBytes(Sheet(1), "other");
   Start();
+  // Typed into: an unchanged sheet would need no store at all.
+  form->Memo1->insertPlainText(QStringLiteral("typed "));
   chmod(SheetPath(0).c_str(), 0444);
   const std::string iniBefore = ReadBytes(IniPath());
   ASSERT_FALSE(Close());

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app_test_support.h"
+#include "sheet_stores.h"
 
 namespace {
 
@@ -162,11 +163,12 @@ INSTANTIATE_TEST_SUITE_P(Tabs, Switch,
                                            SwitchCase{4, 1, 2, false}, SwitchCase{3, 1, 2, true},
                                            SwitchCase{3, 1, 0, true}));
 
-TEST_F(Tabs, SwitchStoresEvenAnUnchangedSheet) {
+// Its file holds its text already: written anew it would only cost a flush.
+TEST_F(Tabs, SwitchLeavesTheFileOfAnUnchangedSheetAlone) {
   TForm1& f = StartWithSheets(2, 0);
   const auto before = SheetStamps(0);
   ClickTab(1);
-  EXPECT_NE(SheetStamps(0), before);  // written anew
+  EXPECT_EQ(SheetStamps(0), before);
   EXPECT_EQ(ReadBytes(Sheet(0)), "sheet 0");
   EXPECT_EQ(form->CurrentSheet, 1);
   EXPECT_EQ(f.TabControl1->TabIndex(), 1);
@@ -484,6 +486,53 @@ TEST_F(Tabs, EditorKeepsItsTopUntilTheTabRowsNeedTheRoom) {
     EXPECT_EQ(memo.left(), 6);
     EXPECT_EQ(strip->width() - memo.right() - 1, 6);
     EXPECT_EQ(strip->height() - memo.bottom() - 1, 5);
+  }
+}
+
+// A switch away from a sheet stores it only when its file would change: a
+// sheet as read, as last stored or autosaved, or typed into and undone is not
+// written again; one read with other line breaks, or changed, is.
+TEST_F(Tabs, ASwitchRewritesASheetOnlyWhenItsFileWouldChange) {
+  struct Case {
+    const char* name;
+    std::string file;                        // sheet 1's bytes at the start
+    std::function<void()> meanwhile;         // what the user does on sheet 1
+    bool written;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"as read", "sheet 1", [] {}, false, "sheet 1"},
+      {"typed and undone", "sheet 1",
+       [this] {
+         Type(QStringLiteral("x"));
+         form->Memo1->undo();
+       },
+       false, "sheet 1"},
+      {"autosaved", "sheet 1",
+       [this] {
+         Type(QStringLiteral(" typed"));
+         form->AutosaveShownSheet();
+         WaitForSheetStores();
+         QApplication::processEvents();
+       },
+       false, "sheet 1 typed"},
+      {"lone line feeds", "a\nb", [] {}, true, "a\r\nb"},
+      {"typed", "sheet 1", [this] { Type(QStringLiteral("!")); }, true, "sheet 1!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm1& f = StartWithSheets(3, 1);
+    WriteBytes(Sheet(1), c.file);
+    f.TabControl1->UserSelectTab(0);
+    f.TabControl1->UserSelectTab(1);  // read as the case has it
+    c.meanwhile();
+    const FileStamp before = SheetStamps(1).at(1);
+    f.TabControl1->UserSelectTab(2);
+    EXPECT_EQ(SheetStamps(1).at(1) == before, !c.written);
+    EXPECT_EQ(ReadBytes(Sheet(1)), c.after);
+    EXPECT_EQ(MemoText(), "sheet 2");
+    EXPECT_TRUE(dialogs.errors.empty());
+    form.reset();
   }
 }
 

@@ -168,6 +168,80 @@ TEST_F(IniFileTest, OneCopyIsReadOnceUntilAWriteThroughIt) {
   }
 }
 
+// The exit's writes collected into one replace of the file leave the very
+// bytes that writing them one by one leaves, whatever the file held before;
+// and a value that cannot be stored stops both at the same key.
+TEST_F(IniFileTest, CollectedWritesLeaveTheBytesOfOneByOneWrites) {
+  std::filesystem::create_directories(Ini().parent_path());
+  const std::vector<std::pair<std::string, std::optional<std::string>>> before = {
+      {"no file", std::nullopt},
+      {"empty", ""},
+      {"other sections only", "[windows]\r\nload=\r\n"},
+      {"last line without break", "[pindoble]\r\nwidth=1"},
+      {"keys in another case and order", "[PinDoble]\r\nTabNum=3\r\n; note\r\nFONTNAME = x \r\n[x]\r\na=b\r\n"},
+      {"byte-order mark and lone LF", "\xEF\xBB\xBF[pindoble]\nkeep=0\n[pindoble]\nkeep=1\n"},
+      {"every key already", "[pindoble]\r\nfontname=arial\r\nfontsize=7\r\nfontcolor=clBlack\r\nfontstyle=0\r\n"
+                            "ontop=0\r\ntitle=1\r\nkeep=1\r\nwidth=320\r\nheight=160\r\nleft=1\r\ntop=2\r\n"
+                            "font=7\r\ntabcount=1\r\ntabnum=0\r\nindir=/x\r\n"},
+  };
+  using Write = std::pair<Key, std::string>;
+  const std::vector<Write> exitWrites = {
+      {Key::fontname, "DejaVu Sans"}, {Key::fontsize, "9"}, {Key::fontcolor, "clRed"}, {Key::fontstyle, "3"},
+      {Key::ontop, "1"},  {Key::title, "0"},  {Key::keep, "1"},  {Key::width, "640"}, {Key::height, "480"},
+      {Key::left, "-5"},  {Key::top, "12"},   {Key::font, "8"},  {Key::tabcount, "4"}, {Key::tabnum, "2"},
+  };
+  const std::vector<Write> failing = [&] {
+    std::vector<Write> writes = exitWrites;
+    writes[5].second = "a\nb";  // cannot be stored: the keys before it are written, the rest not
+    return writes;
+  }();
+  for (const auto& [name, text] : before) {
+    for (const std::vector<Write>* writes : {&exitWrites, &failing}) {
+      SCOPED_TRACE(name + (writes == &failing ? ", failing" : ""));
+      auto run = [&](bool collect) {
+        std::filesystem::remove(Ini());
+        if (text) WriteBytes(Ini(), *text);
+        TIniFile ini("control.ini");
+        if (collect) ini.CollectWrites();
+        std::string failure;
+        try {
+          for (const auto& [key, value] : *writes) ini.WriteText(key, value);
+          if (collect) ini.WriteCollected();
+        } catch (const ESettingsError& e) {
+          failure = e.what();
+        }
+        return std::make_pair(std::filesystem::exists(Ini()) ? ReadBytes(Ini()) : std::string("<none>"), failure);
+      };
+      const auto oneByOne = run(false);
+      const auto collected = run(true);
+      EXPECT_EQ(collected.first, oneByOne.first);
+      EXPECT_EQ(collected.second, oneByOne.second);
+      EXPECT_EQ(collected.second.empty(), writes == &exitWrites);
+    }
+  }
+}
+
+// Collected writes touch the file only at WriteCollected, and then once.
+TEST_F(IniFileTest, CollectedWritesReplaceTheFileOnceAtTheEnd) {
+  std::filesystem::create_directories(Ini().parent_path());
+  WriteBytes(Ini(), "[pindoble]\r\nwidth=1\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(Ini().c_str(), &st), 0);
+  const ino_t original = st.st_ino;
+  TIniFile ini("control.ini");
+  ini.CollectWrites();
+  ini.WriteInteger(Key::width, 2);
+  ini.WriteInteger(Key::height, 3);
+  ASSERT_EQ(stat(Ini().c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, original);
+  EXPECT_EQ(ReadBytes(Ini()), "[pindoble]\r\nwidth=1\r\n");
+  ini.WriteCollected();
+  EXPECT_EQ(ReadBytes(Ini()), "[pindoble]\r\nwidth=2\r\nheight=3\r\n");
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(Ini().parent_path())) entries.push_back(e.path().filename());
+  EXPECT_EQ(entries, std::vector<std::string>{"control.ini"});
+}
+
 struct FailCase {
   std::string name;
   std::string fileName;

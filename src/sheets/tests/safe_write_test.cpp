@@ -259,7 +259,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortWrite,
 struct LockedFolderCase {
   const char* name;
   std::optional<mode_t> target;  // the file's mode, nullopt when there is none
-  std::string error;             // "" when the write succeeds
+  bool rescueFolder;             // whether a folder takes the old text's rescue copy
+  long sizeLimit;                // RLIMIT_FSIZE in the child, 0 for none
+  std::string error;             // "" when the write succeeds; "<rescue>" stands for the copy's path
+  std::string after;             // what the file then holds
 };
 
 void PrintTo(const LockedFolderCase& c, std::ostream* os) { *os << c.name; }
@@ -271,17 +274,26 @@ class LockedFolder : public ::testing::TestWithParam<LockedFolderCase> {
     // The private root is 0700; an ordinary user needs to pass through it.
     ASSERT_EQ(chmod(PrivateHome::Root().c_str(), 0711), 0);
     folder_ = FreshFolder("locked").string() + "/";
+    // The notes folder's parent, the ordinary user's own; else no folder of
+    // the rescue list takes a file of that user.
+    state_ = FreshFolder("ordinary-state").string();
     if (geteuid() == 0) {
       ASSERT_EQ(chown(folder_.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chown(state_.c_str(), 65534, 65534), 0);
     }
   }
   void TearDown() override { chmod(PrivateHome::Root().c_str(), 0700); }
   std::string folder_;
+  std::string state_;
 };
 
-TEST_P(LockedFolder, ReplacesInPlaceOnlyAWritableFile) {
+// The user's file in a folder that takes no new file is written in place,
+// its old text kept in a rescue file beside the notes until the new one is
+// on the disk: never emptied by a crash, never without its text.
+TEST_P(LockedFolder, OverwritesInPlaceOnlyAWritableFileWhoseTextItKeepsFirst) {
   const LockedFolderCase& c = GetParam();
-  const std::string path = folder_ + "10.pnb";
+  const std::string path = folder_ + "10.txt";
+  const std::string notes = state_ + "/pindoble/";
   ino_t inode = 0;
   if (c.target) {
     WriteBytes(path, "old text");
@@ -296,32 +308,57 @@ TEST_P(LockedFolder, ReplacesInPlaceOnlyAWritableFile) {
   ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
 
   ChildOutcome child = RunInChild(
-      [&] { return FileErrorOf([&] { WriteTextFile(path, "new text"); }); }, true);
+      [&] {
+        // Nowhere else to keep a copy: the home and temporary folders are root's.
+        setenv("XDG_STATE_HOME", c.rescueFolder ? state_.c_str() : "/proc", 1);
+        unsetenv("XDG_RUNTIME_DIR");
+        if (c.sizeLimit > 0) {
+          signal(SIGXFSZ, SIG_IGN);
+          const rlimit limit{static_cast<rlim_t>(c.sizeLimit), static_cast<rlim_t>(c.sizeLimit)};
+          setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        return FileErrorOf([&] { WriteTextFile(path, "new text, longer"); });
+      },
+      true);
   chmod(folder_.c_str(), 0755);
 
   if (child.text == kNoOrdinaryUser) GTEST_SKIP() << "cannot switch to an ordinary user here";
   ASSERT_TRUE(child.finished);
+  std::vector<std::string> rescues;
+  if (std::filesystem::exists(notes))
+    for (const std::string& name : EntriesIn(notes)) rescues.push_back(notes + name);
   if (c.error.empty()) {
     EXPECT_EQ(child.text, "<no EFileError>");
-    EXPECT_EQ(ReadBytes(path), "new text");
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_ino, inode) << "the file must be written in place";
     EXPECT_EQ(ModeOf(path), *c.target);
+    EXPECT_EQ(rescues, std::vector<std::string>{}) << "the copy goes once the new text is written";
+  } else if (c.error.find("<rescue>") != std::string::npos) {
+    ASSERT_EQ(rescues.size(), 1u);
+    EXPECT_EQ(ReadBytes(rescues[0]), "old text");
+    std::string expected = c.error;
+    expected.replace(expected.find("<rescue>"), 8, rescues[0]);
+    EXPECT_EQ(child.text, expected);
   } else {
     EXPECT_EQ(child.text, CannotCreate(path, c.error));
-    if (c.target) {
-      EXPECT_EQ(ReadBytes(path), "old text");
-    }
+    EXPECT_EQ(rescues, std::vector<std::string>{});
+  }
+  if (c.target) {
+    EXPECT_EQ(ReadBytes(path), c.after);
   }
   EXPECT_EQ(EntriesIn(folder_).size(), c.target ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockedFolder,
-    ::testing::Values(LockedFolderCase{"WritableFile", 0644, ""},
-                      LockedFolderCase{"ReadOnlyFile", 0444, "Permission denied"},
-                      LockedFolderCase{"NoFile", std::nullopt, "Permission denied"}),
+    ::testing::Values(
+        LockedFolderCase{"WritableFile", 0644, true, 0, "", "new text, longer"},
+        LockedFolderCase{"WritableFileNowhereToKeepItsText", 0644, false, 0, "Permission denied", "old text"},
+        LockedFolderCase{"WriteCutShort", 0644, true, 10, "Stream write error. The text it held before is kept in \"<rescue>\".",
+                         "new text, "},
+        LockedFolderCase{"ReadOnlyFile", 0444, true, 0, "Permission denied", "old text"},
+        LockedFolderCase{"NoFile", std::nullopt, true, 0, "Permission denied", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // In a notes folder that takes no new file, a store must not overwrite the

@@ -97,6 +97,34 @@ TEST_F(Trash, NamesAlreadyTakenInTheTrashGetANumber) {
                                    "3.5.pnb.trashinfo"}));
 }
 
+// A batch writes every entry first and moves the files at its end; a name
+// that a stray file takes in the meantime sends that sheet the one-by-one way.
+TEST_F(Trash, ABatchMovesEveryFileAfterItsEntryAndCopesWithANameTakenMeanwhile) {
+  WriteBytes(SheetPath(0), "zero");
+  WriteBytes(SheetPath(1), "one");
+  WriteBytes(SheetPath(2), "two");
+  {
+    const TrashFlushBatch batch;
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(TrashSheetFile(n), TrashResult::Trashed) << n;
+    // Entries written, nothing moved yet.
+    EXPECT_TRUE(fs::exists(SheetPath(0)));
+    EXPECT_EQ(RestorePath(ReadBytes(InfoOf("1.pnb"))), SheetPath(1));
+    EXPECT_FALSE(fs::exists(InTrash("1.pnb")));
+    WriteBytes(InTrash("1.pnb"), "stray file");
+  }
+  EXPECT_FALSE(fs::exists(SheetPath(0)));
+  EXPECT_FALSE(fs::exists(SheetPath(1)));
+  EXPECT_FALSE(fs::exists(SheetPath(2)));
+  EXPECT_EQ(ReadBytes(InTrash("0.pnb")), "zero");
+  EXPECT_EQ(ReadBytes(InTrash("2.pnb")), "two");
+  EXPECT_EQ(ReadBytes(InTrash("1.pnb")), "stray file");
+  EXPECT_EQ(ReadBytes(InTrash("1.2.pnb")), "one");
+  EXPECT_EQ(RestorePath(ReadBytes(InfoOf("1.2.pnb"))), SheetPath(1));
+  // The stray keeps no entry of ours: it would restore it under the sheet's path.
+  EXPECT_EQ(EntriesIn(TrashDir() + "info"),
+            (std::set<std::string>{"0.pnb.trashinfo", "1.2.pnb.trashinfo", "2.pnb.trashinfo"}));
+}
+
 TEST_F(Trash, EmptyMissingAndFolderNeverReachTheTrash) {
   WriteBytes(SheetPath(1), "");
   EXPECT_EQ(TrashSheetFile(1), TrashResult::Deleted);
