@@ -107,4 +107,43 @@ TEST(TitleLettering, EachLetterInItsFontAndColour) {
   EXPECT_EQ(rest, 10);
 }
 
+// Under a manager that centres its caption the credit line ends before it;
+// word letters 7 px, credit 5 px, as above; the first credit character ends
+// at x + 5 and the further ones start 8 px after it.
+TEST(TitleLettering, CreditLineStopsBeforeACentredCaption) {
+  struct Case {
+    const char* name;
+    int width;
+    int captionWidth;
+    int creditLetters;  // the first one included
+  };
+  // Width 600: caption at (600 - w) / 2, stop 8 px before; the first credit
+  // letter spans 127..132, the further ones start at 135, 140, ...; the
+  // width's own limit (472) lets all 11 through.
+  const Case cases[] = {
+      {"caption far right of the line", 600, 100, 11},  // stop 242: room for all
+      {"caption cuts the line", 600, 300, 1 + 1},       // stop 142: 135..140 fits, 140..145 does not
+      {"caption over the first letter", 600, 460, 0},   // stop 62: nothing of the credit
+      {"first letter just fits", 600, 600 - 2 * (132 + 8), 1},  // stop 132
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto letters = LayOutTitleLettering(0, 0, c.width, 200, 170, kWord, kCredit, kMeasures, c.captionWidth);
+    int credit = 0, word = 0;
+    const int stop = (c.width - c.captionWidth) / 2 - 8;
+    for (const Letter& l : letters) {
+      if (l.font == LetterFont::Word) {
+        ++word;
+        continue;
+      }
+      ++credit;
+      EXPECT_LE(l.x + 5, stop) << l.text.toStdString();
+    }
+    EXPECT_EQ(word, 18);  // the word is never cut by the caption
+    EXPECT_EQ(credit, c.creditLetters);
+  }
+  // Without a caption to keep clear of, the width's limits alone.
+  EXPECT_EQ(LayOutTitleLettering(0, 0, 600, 200, 170, kWord, kCredit, kMeasures).size(), 18u + 11u);
+}
+
 }  // namespace
