@@ -347,14 +347,15 @@ TEST_F(Drag, WindowThatDoesNotFollowIsNotSentFurtherWithEachMove) {
   SetMousePointerProbe([&pointer] { return std::optional<QPoint>(pointer); });
   TForm1& f = Start();
   Show();
+  const QPoint start(f.Left(), f.Top());
   f.Panel0MouseDown(f.Panel0, Qt::LeftButton, 1, 40);
   leftHeld = true;
   pointer += QPoint(60, 40);
   for (int i = 0; i < 5; ++i) f.Panel0MouseMove(f.Panel0, 61, 80);  // as if the window had stayed
-  EXPECT_EQ(QPoint(f.Left(), f.Top()), QPoint(360, 240));
+  EXPECT_EQ(QPoint(f.Left(), f.Top()), start + QPoint(60, 40));
   pointer -= QPoint(60, 40);
   f.Panel0MouseMove(f.Panel0, 1, 40);
-  EXPECT_EQ(QPoint(f.Left(), f.Top()), QPoint(300, 200)) << "back where it was";
+  EXPECT_EQ(QPoint(f.Left(), f.Top()), start) << "back where it was";
   SetMousePointerProbe(nullptr);
 }
 

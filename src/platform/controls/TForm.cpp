@@ -101,6 +101,8 @@ TForm::TForm() : QWidget(nullptr) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   ownBand_ = DesktopWantsOwnTitleBand();
   if (ownBand_) {
+    // No frame of the manager's, with a border or without.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     band_ = new TTitleBand(this);
     band_->WindowPlace = [this] { return QPoint(Left(), Top()); };
     band_->MoveWindowTo = [this](QPoint p) { MoveOuterTo(p.x(), p.y()); };

@@ -132,15 +132,30 @@ void TTitleBand::mousePressEvent(QMouseEvent* event) {
       edges && !w->isMaximized()) {
     if (handle->startSystemResize(Qt::Edges(edges))) return;
   }
-  if (handle->startSystemMove()) return;
-  // No manager takes the move: the program moves the window, from where it
-  // was at the press by as far as the pointer has gone since.
-  if (WindowPlace && MoveWindowTo) drag_ = Drag{WindowPlace(), event->globalPosition().toPoint()};
+  // The move starts once the pointer goes: a press that stays is a click,
+  // and two of them a double click, which the manager's move would swallow.
+  drag_ = Drag{WindowPlace ? WindowPlace() : QPoint(), event->globalPosition().toPoint(), false};
 }
 
 void TTitleBand::mouseMoveEvent(QMouseEvent* event) {
   if (drag_ && (event->buttons() & Qt::LeftButton)) {
-    MoveWindowTo(drag_->place + event->globalPosition().toPoint() - drag_->pointer);
+    const QPoint pointer = event->globalPosition().toPoint();
+    if (!drag_->ours) {
+      if ((pointer - drag_->pointer).manhattanLength() < QApplication::startDragDistance()) return;
+      QWindow* handle = window()->windowHandle();
+      if (handle && handle->startSystemMove()) {
+        drag_.reset();
+        return;
+      }
+      // No manager takes the move: the program moves the window, from where
+      // it was at the press by as far as the pointer has gone since.
+      if (!WindowPlace || !MoveWindowTo) {
+        drag_.reset();
+        return;
+      }
+      drag_->ours = true;
+    }
+    MoveWindowTo(drag_->place + pointer - drag_->pointer);
     return;
   }
   const Button over = ButtonAt(event->position().toPoint());

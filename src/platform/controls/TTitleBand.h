@@ -56,10 +56,12 @@ class TTitleBand : public QWidget {
   std::vector<Drawn> letters_, pending_;
   int letteringEnd_ = 0, pendingEnd_ = 0;
   Button hovered_ = Button::None, pressed_ = Button::None;
-  // A drag the program carries out itself: the place and the pointer at the press.
+  // A press on the band: the window's place and the pointer then, and
+  // whether the program moves the window itself (no manager took the move).
   struct Drag {
     QPoint place;
     QPoint pointer;
+    bool ours;
   };
   std::optional<Drag> drag_;
 };
