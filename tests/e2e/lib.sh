@@ -421,10 +421,13 @@ pixels() {
 # SW (switch width), CTRL_TOP and CTRL_BOTTOM (first and last client row of
 # the buttons and switches), CTRL_H, BAR_Y (a row through their middle),
 # SHARE, and BTN_L[i] / BTN_W[i] for the buttons 1..8 in bar order.
+# E2E_BAR_EDGE, where set, is the edge instead (4 where the window draws its
+# own title band and sizing edges).
 bar_locate() {
   client_geometry
   local edge=0
   frameless && edge=2
+  edge=${E2E_BAR_EDGE:-$edge}
   BAR_X=$edge
   BAR_W=$((CW - 2 * edge))
   local scan=100

@@ -167,7 +167,9 @@ on_top_and_box() {
   try_wait_for 3 eval 'client_geometry; [ "$CW,$CH" == 360,210 ]' ||
     e2e_check_failed "$wm: the window did not take the size 360x210 (${CW}x$CH)"
 
+  own_band && E2E_BAR_EDGE=$BAND_EDGE
   press Close
+  unset E2E_BAR_EDGE
   box_mapped() { xdotool search --onlyvisible --name '^pindoble$' >/dev/null 2>&1; }
   wait_for "$E2E_WAIT" "Close's message box" box_mapped
   WID=$(xdotool search --onlyvisible --name '^pindoble$' | head -n1)
@@ -280,6 +282,26 @@ for wm in "${managers[@]}"; do
   shot "$wm-first-start"
   expect "$wm: the title lettering on the screen" try_wait_for 3 lettered
   read -r ox0 oy0 <<<"$OX $OY"
+  if own_band; then
+    # The band moves the window through the manager, the pressed point
+    # staying under the pointer; the place it ends at is stored.
+    xdotool mousemove "$((OX + OW / 2))" "$((OY + 12))"
+    settle 0.3
+    xdotool mousedown 1
+    sleep 0.3
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+      xdotool mousemove "$((OX + OW / 2 + step * 6))" "$((OY + 12 + step * 4))"
+      sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    settle
+    outer_geometry
+    expect "$wm: a drag of the band by +60,+40 moved the window there (moved $((OX - ox0)),$((OY - oy0)))" \
+      within 2 "$((OX - ox0 - 60))" "$((OY - oy0 - 40))"
+    shot "$wm-band-dragged"
+    read -r ox0 oy0 <<<"$OX $OY"
+  fi
   app_close_wm
   expect_eq "$(ini_get left),$(ini_get top)" "$ox0,$oy0" "$wm: the first start's place stored"
 

@@ -142,8 +142,12 @@ void TTitleBand::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pointer = event->globalPosition().toPoint();
     if (!drag_->ours) {
       if ((pointer - drag_->pointer).manhattanLength() < QApplication::startDragDistance()) return;
+      // The manager's move, from the pressed point: the window catches up
+      // with the pointer's way so far. Elsewhere (Wayland) the compositor's.
+      const qreal ratio = window()->devicePixelRatioF();
       QWindow* handle = window()->windowHandle();
-      if (handle && handle->startSystemMove()) {
+      if (X11StartMove(window(), (QPointF(drag_->pointer) * ratio).toPoint()) ||
+          (handle && handle->startSystemMove())) {
         drag_.reset();
         return;
       }

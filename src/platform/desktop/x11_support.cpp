@@ -402,6 +402,28 @@ bool X11ScreenLetteringHidden() {
   return OnXWayland(dpy) || DrawsFramesInCompositor(WmName(dpy));
 }
 
+bool X11StartMove(QWidget* window, QPoint pressedAt) {
+  Display* dpy = XDisplay();
+  if (!dpy || !window->testAttribute(Qt::WA_WState_Created)) return false;
+  const Atom moveResize = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
+  if (!WmSupports(dpy, moveResize)) return false;
+  // The manager grabs the pointer for the move: ours lets go first.
+  XUngrabPointer(dpy, CurrentTime);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = static_cast<Window>(window->winId());
+  ev.xclient.message_type = moveResize;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = pressedAt.x();
+  ev.xclient.data.l[1] = pressedAt.y();
+  ev.xclient.data.l[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
+  ev.xclient.data.l[3] = Button1;
+  ev.xclient.data.l[4] = 1;  // a normal application asks
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(dpy);
+  return true;
+}
+
 bool X11ShowWindowMenu(QWidget* window, QPoint screenPos) {
   Display* dpy = XDisplay();
   if (!dpy || !window->testAttribute(Qt::WA_WState_Created)) return false;

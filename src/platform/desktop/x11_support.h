@@ -96,6 +96,12 @@ std::optional<QPoint> X11PointerPosition();
 // ordinary windows whose drawing it shows. True also without X11 (Wayland,
 // offscreen): nothing draws on the screen there at all.
 bool X11ScreenLetteringHidden();
+// Hands a drag of the window by the left button to the window manager
+// (_NET_WM_MOVERESIZE), anchored at the point of the screen, in screen
+// pixels, where the button went down: the window follows the pointer's way
+// from there, also the way it went before the call. False where the manager
+// offers no such move.
+bool X11StartMove(QWidget* window, QPoint pressedAt);
 // Asks the window manager for its window menu at a point of the screen
 // (_GTK_SHOW_WINDOW_MENU, as GTK's own title bars do); false where the
 // manager offers none.
