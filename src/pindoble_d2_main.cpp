@@ -130,11 +130,11 @@ void LetterTitleBar(TScreenCanvas& screen) {
     use(f);
     return screen.TextWidth(ch);
   };
-  // The window manager's caption, which most managers centre, is about as
-  // wide as the word's bold font makes it; the window's own band puts its
-  // caption after the lettering.
+  // The window manager's caption, which most managers centre: its bold
+  // title font runs up to a quarter wider than the word's. The window's own
+  // band puts its caption after the lettering.
   std::optional<int> captionWidth;
-  if (!screen.OnOwnTitleBand()) captionWidth = screen.TextWidth(TitleText);
+  if (!screen.OnOwnTitleBand()) captionWidth = screen.TextWidth(TitleText) * 5 / 4;
   // In screen pixels, which the window's own measures are not at a scale factor.
   const QRect outer = screen.WindowRect();
   const auto letters = LayOutTitleLettering(outer.left(), outer.top(), outer.width(), outer.height(),

@@ -21,6 +21,9 @@ std::vector<QString> Characters(const QString& text) {
 namespace {
 // Between the credit line and a centred caption.
 constexpr int kCaptionGap = 8;
+// Title bars centre the caption in the room between the manager's icon and
+// its buttons, which take more of the right end than the icon of the left.
+constexpr int kButtonsBeyondIcon = 64;
 }  // namespace
 
 std::vector<Letter> LayOutTitleLettering(int left, int top, int width, int height, int clientHeight,
@@ -41,13 +44,23 @@ std::vector<Letter> LayOutTitleLettering(int left, int top, int width, int heigh
   x += 32;
   // Where the manager's centred caption begins, less a gap: a credit
   // character drawn across it would garble both.
-  const int captionStop = captionWidth ? left + (width - *captionWidth) / 2 - kCaptionGap : INT_MAX;
+  const int captionStop =
+      captionWidth ? left + (width - kButtonsBeyondIcon - *captionWidth) / 2 - kCaptionGap : INT_MAX;
   if (x + m.width(LetterFont::CreditFirst, creditChars.front()) > captionStop) return letters;
   letters.push_back({LetterFont::CreditFirst, false, x, y, creditChars.front()});
   x += 8;
   for (std::size_t i = 1; i < creditChars.size(); ++i) {
     if (x >= left + width - 128) break;
-    if (x + m.width(LetterFont::Credit, creditChars[i]) > captionStop) break;
+    if (x + m.width(LetterFont::Credit, creditChars[i]) > captionStop) {
+      // Cut short by the caption: whole words only, so the cut reads as one.
+      if (creditChars[i] != QLatin1String(" ")) {
+        while (letters.back().font == LetterFont::Credit && letters.back().text != QLatin1String(" "))
+          letters.pop_back();
+      }
+      while (letters.back().font == LetterFont::Credit && letters.back().text == QLatin1String(" "))
+        letters.pop_back();
+      break;
+    }
     letters.push_back({LetterFont::Credit, false, x, y + 2, creditChars[i]});
     x += m.width(LetterFont::Credit, creditChars[i]);
   }

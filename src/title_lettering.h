@@ -26,7 +26,10 @@ struct LetteringMeasures {
 // captionWidth: the width of the caption that the window manager centres in
 // its title bar, where it does (nullopt where the window draws its own title
 // band, which puts its caption after the lettering): no credit character is
-// drawn where it would reach into that caption, the first one included.
+// drawn where it would reach into that caption, the first one included, and
+// a line cut there ends with its last whole word. The caption is taken as
+// centred between the manager's icon and its buttons, whose room lies up to
+// 32 pixels left of the window's middle.
 std::vector<Letter> LayOutTitleLettering(int left, int top, int width, int height, int clientHeight,
                                          const QString& word, const QString& credit, const LetteringMeasures& m,
                                          std::optional<int> captionWidth = std::nullopt);
