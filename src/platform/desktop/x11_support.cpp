@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <X11/Xatom.h>
@@ -387,11 +388,14 @@ bool DrawsFramesInCompositor(const QByteArray& wmName) {
     if (name.contains(known)) return true;
   return false;
 }
-// XWayland's root window is never shown: it says so with an extension of
-// its own, and its clients find WAYLAND_DISPLAY set.
+// XWayland's root window is never shown. It says so with an extension of
+// its own (since 23.1), and before that by the names of its outputs
+// ("XWAYLAND0"); its clients find WAYLAND_DISPLAY set.
 bool OnXWayland(Display* dpy) {
   int opcode = 0, event = 0, error = 0;
   if (XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error)) return true;
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
   return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 }  // namespace

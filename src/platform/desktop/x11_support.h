@@ -91,7 +91,8 @@ std::optional<QPoint> X11PointerPosition();
 // window manager's title bars. It cannot where the manager composites the
 // screen and draws its title bars itself (mutter and GNOME Shell, KWin,
 // Muffin, Marco: they show each window's own pixels and repaint their frames
-// over anything else), nor on XWayland, whose root window is never shown.
+// over anything else), nor on XWayland, whose root window is never shown
+// (told by its extension, its outputs' names or WAYLAND_DISPLAY).
 // Where a compositor of its own (picom) or xfwm4 composites, the frames are
 // ordinary windows whose drawing it shows. True also without X11 (Wayland,
 // offscreen): nothing draws on the screen there at all.
