@@ -39,8 +39,11 @@ int main(int argc, char* argv[]) {
   }
   // Named after the folder as it is once the lock has made it.
   const QString frontSocket = FrontRequestSocket(QString::fromStdString(NotesFolderLocation()));
+  // --toggle (a desktop shortcut's command): the running copy's window is
+  // hidden, or shown again; without a running copy the program starts.
+  const bool toggle = QCoreApplication::arguments().contains(QStringLiteral("--toggle"));
   if (lock == NotesLock::HeldElsewhere) {
-    if (const std::optional<int> status = RunSecondStart(frontSocket)) return *status;
+    if (const std::optional<int> status = RunSecondStart(frontSocket, toggle)) return *status;
     lock = NotesLock::Held;
   }
   if (lock == NotesLock::Held) {

@@ -132,12 +132,17 @@ void LetterTitleBar(TScreenCanvas& screen) {
     use(f);
     return screen.TextWidth(ch);
   };
+  // The window manager's caption, which most managers centre: its bold
+  // title font runs up to a quarter wider than the word's. The window's own
+  // band puts its caption after the lettering.
+  std::optional<int> captionWidth;
+  if (!screen.OnOwnTitleBand()) captionWidth = screen.TextWidth(TitleText) * 5 / 4;
   // In screen pixels, which the window's own measures are not at a scale factor.
   const QRect outer = screen.WindowRect();
   const auto letters = LayOutTitleLettering(outer.left(), outer.top(), outer.width(), outer.height(),
                                             screen.WindowClientHeight(),
                                             QString::fromLatin1(kWord.data(), static_cast<qsizetype>(kWord.size())),
-                                            kCreditLine, {wordHeight, measure});
+                                            kCreditLine, {wordHeight, measure}, captionWidth);
   for (const Letter& l : letters) {
     use(l.font);
     screen.TextOut(l.x, l.y, l.text, LookOf(l.font, l.shadow, highlight, face).rgb);
@@ -510,11 +515,11 @@ void TForm1::FormResize(QObject*) {
 void TForm1::FormPaint(QObject*) {
   if (Panel3->BevelOuter() == bvRaised) return;
   SetCaption(TitleText);
-  // Before the window is on the screen there is no title bar to letter; the
-  // first expose letters it.
-  if (!windowHandle() || !windowHandle()->isExposed()) return;
+  // No screen to letter on (before the window is on the screen, where the
+  // first expose letters it; offscreen); the window's own title band is
+  // lettered whenever it shows.
   TScreenCanvas screen(this);
-  if (!screen.Ok()) return;  // no screen to letter on (Wayland, offscreen)
+  if (!screen.Ok()) return;
   LetterTitleBar(screen);
 }
 
@@ -563,16 +568,31 @@ void TForm1::FormClose(QObject*) {
   DisarmExitHook();
 }
 
+// The pointer on the screen: the window system's live answer, else the
+// point of Panel0 that the event names, placed where the window is.
+QPoint TForm1::PointerOnScreen(int X, int Y) const {
+  if (const std::optional<QPoint> live = MousePointerOnScreen()) return *live;
+  return QPoint(Left(), Top()) + Panel0->mapTo(this, QPoint(X, Y)) +
+         QPoint(FrameExtents().left(), FrameExtents().top());
+}
+
 void TForm1::Panel0MouseDown(QObject*, Qt::MouseButton Button, int X, int Y) {
   DragOrigin = QPoint(X, Y);
+  DragStartedAt = DragStart{QPoint(Left(), Top()), PointerOnScreen(X, Y)};
   // Where only the compositor may move windows (Wayland), it takes the drag.
   if (Button == Qt::LeftButton) BeginSystemMove();
 }
 
 void TForm1::Panel0MouseMove(QObject*, int X, int Y) {
   if (!LeftMouseButtonDown()) return;
-  SetLeft(Left() + X - DragOrigin.x());
-  SetTop(Top() + Y - DragOrigin.y());
+  // A tiling manager holds the window: no place of the user's to change.
+  if (InTile()) return;
+  // A move before any press: the press was at DragOrigin, where the window is now.
+  if (!DragStartedAt)
+    DragStartedAt = DragStart{QPoint(Left(), Top()), PointerOnScreen(DragOrigin.x(), DragOrigin.y())};
+  const QPoint place = DragStartedAt->place + PointerOnScreen(X, Y) - DragStartedAt->pointer;
+  SetLeft(place.x());
+  SetTop(place.y());
 }
 
 void TForm1::TabControl1Change(QObject*) {

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "TButton.h"
 #include "TDialogs.h"
@@ -85,12 +86,22 @@ class TForm1 : public TForm {
   bool ClosingSheet = false;
   // Where a drag of the window by its edge took hold, in Panel0's pixels.
   QPoint DragOrigin{0, 0};
+  // The window's place and the pointer on the screen at that press: a drag
+  // puts the window at the place plus the pointer's way since, so a window
+  // that does not follow (a manager that refuses the move) is never sent
+  // further with each move.
+  struct DragStart {
+    QPoint place;
+    QPoint pointer;
+  };
+  std::optional<DragStart> DragStartedAt;
   // See ShownSheet::Unread.
   bool ShownSheetUnread() const;
 
  private:
   void BuildForm();
   void WireEvents();
+  QPoint PointerOnScreen(int X, int Y) const;
   void WireShortcuts();
   void SelectSheet(std::int32_t number);
   void NameShownSheet();

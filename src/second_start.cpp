@@ -26,9 +26,10 @@ QString AlreadyRunningText(const FrontReply& reply, const NotesLockHolder& holde
   return text + QStringLiteral(" and start Pindoble again.");
 }
 
-std::optional<int> RunSecondStart(const QString& socketPath) {
-  const FrontReply reply = AskRunningCopyToFront(socketPath, DisplayIdentity(), kConnectMs, kAnswerMs);
-  if (reply.answer == FrontAnswer::Raised) return 0;
+std::optional<int> RunSecondStart(const QString& socketPath, bool toggle) {
+  const FrontReply reply = AskRunningCopyToFront(socketPath, DisplayIdentity(), kConnectMs, kAnswerMs,
+                                                 toggle ? FrontRequest::Toggle : FrontRequest::Front);
+  if (reply.answer == FrontAnswer::Raised || reply.answer == FrontAnswer::Hidden) return 0;
   // It may have been closing when we asked.
   if (reply.answer == FrontAnswer::NoAnswer && LockNotesFolder() == NotesLock::Held) return std::nullopt;
   TApplication::MessageBox(AlreadyRunningText(reply, ReadNotesLockHolder(), ThisHostName()));

@@ -1,5 +1,7 @@
 #include "title_lettering.h"
 
+#include <climits>
+
 namespace {
 // One character at a time, keeping surrogate pairs together.
 std::vector<QString> Characters(const QString& text) {
@@ -16,8 +18,17 @@ std::vector<QString> Characters(const QString& text) {
 }
 }  // namespace
 
+namespace {
+// Between the credit line and a centred caption.
+constexpr int kCaptionGap = 8;
+// Title bars centre the caption in the room between the manager's icon and
+// its buttons, which take more of the right end than the icon of the left.
+constexpr int kButtonsBeyondIcon = 64;
+}  // namespace
+
 std::vector<Letter> LayOutTitleLettering(int left, int top, int width, int height, int clientHeight,
-                                         const QString& word, const QString& credit, const LetteringMeasures& m) {
+                                         const QString& word, const QString& credit, const LetteringMeasures& m,
+                                         std::optional<int> captionWidth) {
   std::vector<Letter> letters;
   // Centred in the band of title bar and frame that starts at the window's top.
   const int y = (height - clientHeight - m.wordHeight) / 2 + top;
@@ -31,10 +42,25 @@ std::vector<Letter> LayOutTitleLettering(int left, int top, int width, int heigh
   const std::vector<QString> creditChars = Characters(credit);
   if (creditChars.empty()) return letters;
   x += 32;
+  // Where the manager's centred caption begins, less a gap: a credit
+  // character drawn across it would garble both.
+  const int captionStop =
+      captionWidth ? left + (width - kButtonsBeyondIcon - *captionWidth) / 2 - kCaptionGap : INT_MAX;
+  if (x + m.width(LetterFont::CreditFirst, creditChars.front()) > captionStop) return letters;
   letters.push_back({LetterFont::CreditFirst, false, x, y, creditChars.front()});
   x += 8;
   for (std::size_t i = 1; i < creditChars.size(); ++i) {
     if (x >= left + width - 128) break;
+    if (x + m.width(LetterFont::Credit, creditChars[i]) > captionStop) {
+      // Cut short by the caption: whole words only, so the cut reads as one.
+      if (creditChars[i] != QLatin1String(" ")) {
+        while (letters.back().font == LetterFont::Credit && letters.back().text != QLatin1String(" "))
+          letters.pop_back();
+      }
+      while (letters.back().font == LetterFont::Credit && letters.back().text == QLatin1String(" "))
+        letters.pop_back();
+      break;
+    }
     letters.push_back({LetterFont::Credit, false, x, y + 2, creditChars[i]});
     x += m.width(LetterFont::Credit, creditChars[i]);
   }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The three fonts of the lettering; LookOf gives each one's face and size.
@@ -22,8 +23,16 @@ struct LetteringMeasures {
   std::function<int(LetterFont, const QString&)> width;
 };
 
+// captionWidth: the width of the caption that the window manager centres in
+// its title bar, where it does (nullopt where the window draws its own title
+// band, which puts its caption after the lettering): no credit character is
+// drawn where it would reach into that caption, the first one included, and
+// a line cut there ends with its last whole word. The caption is taken as
+// centred between the manager's icon and its buttons, whose room lies up to
+// 32 pixels left of the window's middle.
 std::vector<Letter> LayOutTitleLettering(int left, int top, int width, int height, int clientHeight,
-                                         const QString& word, const QString& credit, const LetteringMeasures& m);
+                                         const QString& word, const QString& credit, const LetteringMeasures& m,
+                                         std::optional<int> captionWidth = std::nullopt);
 
 // How each kind of letter is drawn: the word bold, light over its black
 // shadow (embossed); the credit smaller, its first character a point larger

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <QDialog>
 #include <QLocalServer>
 #include <QProcess>
 #include <QThread>
@@ -41,11 +42,12 @@ class SecondStart : public AppTest {
 
   // Asks from another thread, as a second process would, while this one runs
   // the running copy's event loop.
-  FrontReply Ask(const QString& display, int connectMs = 1000, int answerMs = 2000) {
+  FrontReply Ask(const QString& display, int connectMs = 1000, int answerMs = 2000,
+                 FrontRequest what = FrontRequest::Front) {
     FrontReply reply;
     std::atomic<bool> done = false;
     std::thread asker([&] {
-      reply = AskRunningCopyToFront(SocketPath(), display, connectMs, answerMs);
+      reply = AskRunningCopyToFront(SocketPath(), display, connectMs, answerMs, what);
       done = true;
     });
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -88,6 +90,77 @@ TEST_F(SecondStart, RunningCopyComesToTheFrontOnItsOwnDisplayOnly) {
   EXPECT_EQ(here.answer, FrontAnswer::Raised);
   EXPECT_FALSE(f.isMinimized());
   EXPECT_TRUE(f.isVisible());
+}
+
+// --toggle: a shown window is hidden with everything kept, a hidden or
+// minimised one comes back; a plain second start also brings a hidden one
+// back, and a box waiting for an answer is never hidden.
+TEST_F(SecondStart, ToggleHidesAShownWindowAndBringsBackAHiddenOrMinimisedOne) {
+  Settings("keep=1\r\nleft=120\r\ntop=90\r\nwidth=330\r\nheight=170\r\n");
+  TForm1& f = Start();
+  Show();
+  FrontRequests requests(SocketPath());
+  requests.SetWindow(&f);
+  f.Memo1->Lines.SetText("typed, not stored");
+  const QRect place(f.Left(), f.Top(), f.Width(), f.Height());
+  const auto stamps = SheetStamps(3);
+  const auto Toggle = [&] { return Ask(DisplayIdentity(), 1000, 2000, FrontRequest::Toggle).answer; };
+
+  EXPECT_EQ(Toggle(), FrontAnswer::Hidden);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(requests.WindowHidden());
+  EXPECT_EQ(f.Memo1->Lines.Text(), "typed, not stored");
+  EXPECT_EQ(SheetStamps(3), stamps) << "hiding stores nothing";
+  EXPECT_FALSE(std::filesystem::exists(IniPath()) && Ini("left") != "120") << "nor the settings";
+
+  EXPECT_EQ(Toggle(), FrontAnswer::Raised);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(QRect(f.Left(), f.Top(), f.Width(), f.Height()), place);
+
+  f.showMinimized();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Toggle(), FrontAnswer::Raised);
+  EXPECT_FALSE(f.isMinimized());
+  EXPECT_TRUE(f.isVisible());
+
+  EXPECT_EQ(Toggle(), FrontAnswer::Hidden);
+  EXPECT_EQ(Ask(DisplayIdentity()).answer, FrontAnswer::Raised) << "a plain second start";
+  EXPECT_TRUE(f.isVisible());
+
+  EXPECT_EQ(Ask(QStringLiteral("x11 :99"), 1000, 2000, FrontRequest::Toggle).answer, FrontAnswer::OtherDisplay);
+  EXPECT_TRUE(f.isVisible()) << "not hidden for a start on another display";
+}
+
+TEST_F(SecondStart, ToggleNeverHidesTheWindowUnderAWaitingBox) {
+  TForm1& f = Start();
+  Show();
+  FrontRequests requests(SocketPath());
+  requests.SetWindow(&f);
+  QDialog box(&f);
+  box.setModal(true);
+  box.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::activeModalWidget(), &box);
+  EXPECT_EQ(Ask(DisplayIdentity(), 1000, 2000, FrontRequest::Toggle).answer, FrontAnswer::Raised);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(box.isVisible());
+}
+
+// A window hidden by a toggle still closes as the user would at the
+// session's end: the settings are written.
+TEST_F(SecondStart, HiddenWindowClosesAtTheSessionsEnd) {
+  Settings("keep=1\r\nleft=120\r\ntop=90\r\n");
+  TForm1& f = Start();
+  Show();
+  FrontRequests requests(SocketPath());
+  requests.SetWindow(&f);
+  ASSERT_EQ(Ask(DisplayIdentity(), 1000, 2000, FrontRequest::Toggle).answer, FrontAnswer::Hidden);
+  std::filesystem::remove(IniPath());
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });  // a hang fails, never blocks
+  QTimer::singleShot(0, &f, [&f] { f.EndSession(); });
+  EXPECT_EQ(QCoreApplication::exec(), 0) << "the program ends";
+  EXPECT_EQ(Ini("left"), "120");
+  EXPECT_EQ(Ini("top"), "90");
 }
 
 TEST_F(SecondStart, NoListenerOrNoAnswerIsNoAnswer) {

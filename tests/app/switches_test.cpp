@@ -338,6 +338,27 @@ TEST_F(Drag, PressesInsideTheEdgeDragNothing) {
   }
 }
 
+// A window that does not follow the drag (a manager that refuses the move):
+// each move reaches Panel0 at the same point of the unmoved window, and the
+// window goes to the place at the press plus the pointer's way since, never
+// further with each move.
+TEST_F(Drag, WindowThatDoesNotFollowIsNotSentFurtherWithEachMove) {
+  QPoint pointer(301, 240);
+  SetMousePointerProbe([&pointer] { return std::optional<QPoint>(pointer); });
+  TForm1& f = Start();
+  Show();
+  const QPoint start(f.Left(), f.Top());
+  f.Panel0MouseDown(f.Panel0, Qt::LeftButton, 1, 40);
+  leftHeld = true;
+  pointer += QPoint(60, 40);
+  for (int i = 0; i < 5; ++i) f.Panel0MouseMove(f.Panel0, 61, 80);  // as if the window had stayed
+  EXPECT_EQ(QPoint(f.Left(), f.Top()), start + QPoint(60, 40));
+  pointer -= QPoint(60, 40);
+  f.Panel0MouseMove(f.Panel0, 1, 40);
+  EXPECT_EQ(QPoint(f.Left(), f.Top()), start) << "back where it was";
+  SetMousePointerProbe(nullptr);
+}
+
 TEST_F(Switches, NoPressReachesTheEdgeWhileTitleIsOn) {
   TForm1& f = Start();
   Show();

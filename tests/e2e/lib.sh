@@ -186,7 +186,8 @@ e2e_start_x() {
 }
 
 # e2e_start_wm <manager>: starts a window manager (openbox, fluxbox,
-# kwin_x11, xfwm4, metacity, icewm, i3) in its own process group and waits
+# kwin_x11, xfwm4, metacity, icewm, i3, marco with its compositor, picom:
+# openbox with picom compositing) in its own process group and waits
 # until it manages the screen.
 e2e_start_wm() {
   local wm=$1 cmd
@@ -194,6 +195,9 @@ e2e_start_wm() {
     kwin_x11) cmd=(dbus-run-session -- kwin_x11 --replace) ;;
     metacity) cmd=(dbus-run-session -- metacity --replace) ;;
     xfwm4) cmd=(dbus-run-session -- xfwm4 --replace --compositor=off) ;;
+    # Managers that composite: MATE's, and openbox beside picom.
+    marco) cmd=(dbus-run-session -- marco --replace --composite) ;;
+    picom) cmd=(sh -c 'openbox & exec picom --backend xrender --config /dev/null') ;;
     i3)
       # A config of its own (no bar), so neither the user's nor the wizard.
       printf '%s\n' '# i3 config file (v4)' 'font pango:DejaVu Sans 8' >"$e2e_scratch/i3.config"
@@ -417,10 +421,13 @@ pixels() {
 # SW (switch width), CTRL_TOP and CTRL_BOTTOM (first and last client row of
 # the buttons and switches), CTRL_H, BAR_Y (a row through their middle),
 # SHARE, and BTN_L[i] / BTN_W[i] for the buttons 1..8 in bar order.
+# E2E_BAR_EDGE, where set, is the edge instead (4 where the window draws its
+# own title band and sizing edges).
 bar_locate() {
   client_geometry
   local edge=0
   frameless && edge=2
+  edge=${E2E_BAR_EDGE:-$edge}
   BAR_X=$edge
   BAR_W=$((CW - 2 * edge))
   local scan=100

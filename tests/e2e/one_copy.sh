@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One copy per notes folder: a second start opens no window and touches no
 # file, but brings the running window to the front (un-minimised, raised,
-# active) and ends with status 0; a running copy on another display or one
+# active) and ends with status 0; with --toggle it hides a shown window and
+# brings back a hidden or minimised one; a running copy on another display or one
 # that does not answer is reported in a box; a start after kill -9 of the
 # running copy starts normally and clears away the temporary files its
 # stores left, which a second start leaves alone.
@@ -69,6 +70,37 @@ shot raised-over-another-window
 kill "$other_pid" 2>/dev/null || true
 wait "$other_pid" 2>/dev/null || true
 
+# 3. pindoble --toggle: the shown window is hidden with nothing written, and
+# the next toggle shows it again where it was, active.
+toggle() {
+  SECOND_STATUS=0
+  timeout 20 "$APP_BIN" --toggle >>"$e2e_scratch/second.log" 2>&1 || SECOND_STATUS=$?
+}
+viewable() { xwininfo -id "$WID" 2>/dev/null | grep -q IsViewable; }
+outer_geometry
+place="$OX,$OY"
+before=$(folder_stamps)
+toggle
+expect_eq "$SECOND_STATUS" 0 "status of a toggle while shown"
+try_wait_for "$E2E_WAIT" eval '! viewable' || e2e_check_failed "the toggle did not hide the window"
+expect "first copy still running after the toggle hid it" app_running
+shot hidden-by-toggle 0 0 "$SCREEN_W" "$SCREEN_H"
+toggle
+expect_eq "$SECOND_STATUS" 0 "status of a toggle while hidden"
+try_wait_for "$E2E_WAIT" viewable || e2e_check_failed "the toggle did not show the window again"
+try_wait_for "$E2E_WAIT" window_active || true
+expect_eq "$(active_window)" "$WID" "active window after the toggle showed it"
+settle
+outer_geometry
+expect_eq "$OX,$OY" "$place" "place after hiding and showing"
+expect_eq "$(folder_stamps)" "$before" "notes and settings files after hiding and showing"
+xdotool windowminimize "$WID"
+wait_for "$E2E_WAIT" "the window to be minimised" hidden
+toggle
+try_wait_for "$E2E_WAIT" window_active || true
+expect "a toggle un-minimises the window" bash -c "! xprop -id $WID _NET_WM_STATE | grep -q HIDDEN"
+expect_eq "$(active_window)" "$WID" "active window after a toggle while minimised"
+
 # Nothing typed in the first copy was lost.
 focus_editor
 type_text " and more"
@@ -77,7 +109,7 @@ expect_eq "$(cat "$sheet0")" "kept by the first copy and more" "0.pnb after the 
 
 app_start
 
-# 3. A start on another display: the running copy's window cannot come
+# 4. A start on another display: the running copy's window cannot come
 # there, so the box says where it is.
 : >"$e2e_scratch/display2"
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$e2e_scratch/display2" >"$e2e_scratch/xvfb2.log" 2>&1 &
@@ -103,7 +135,7 @@ expect "first copy's window still on its display" window_mapped
 kill "$xvfb2_pid" 2>/dev/null || true
 wait "$xvfb2_pid" 2>/dev/null || true
 
-# 4. A running copy that does not answer: the second start says so and ends.
+# 5. A running copy that does not answer: the second start says so and ends.
 kill -STOP "$APP_PID"
 before=$(folder_stamps)
 timeout 30 "$APP_BIN" >>"$e2e_scratch/second.log" 2>&1 &
@@ -118,7 +150,7 @@ expect_eq "$status" 1 "status of a second start that found no answer"
 expect_eq "$(folder_stamps)" "$before" "notes and settings files after the unanswered start"
 kill -CONT "$APP_PID"
 
-# 5. kill -9: the lock dies with its process, the next start is normal,
+# 6. kill -9: the lock dies with its process, the next start is normal,
 # takes over the socket it left behind and clears away what the killed
 # copy's stores left (other hidden files stay).
 focus_editor

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Natively on Wayland only the compositor moves windows: with Title off, a
 # drag on the raised edge hands the move to it, and the window follows the
-# pointer. Weston runs with its X11 backend inside the scenario's Xvfb, so
+# pointer; with Title on the window draws its own title band, lettered as a
+# title bar is. Weston runs with its X11 backend inside the scenario's Xvfb, so
 # xdotool's pointer reaches it, and through it the program, as real input.
 #
 #   tests/e2e/wayland_move.sh <pindoble-binary>
@@ -78,4 +79,30 @@ expect "still running" app_running
 kill -TERM "$APP_PID"
 app_wait_exit
 expect_eq "$APP_STATUS" 0 "exit status after SIGTERM"
+
+# Title on: the window draws its own title band, lettered as a title bar is:
+# the word's black shadow from 33 pixels right of the window's left edge.
+ini_write title=1 width=400 height=150 keep=0
+env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=pindoble-move XDG_SESSION_TYPE=wayland \
+  "$APP_BIN" >>"$e2e_scratch/wayland.log" 2>&1 &
+APP_PID=$!
+wait_for "$E2E_WAIT" "the window with its band in weston's output" window_shown
+settle 1
+read -r L T R B < <(window_box)
+shot title-band "$WX" "$WY" "$OUT_W" "$OUT_H"
+# The band lies at the top of the light pixels or just above them (its word
+# and caption are light too), above the editor's text; the window's left edge
+# is the dark outline one pixel left of the light ones.
+band_word() {
+  local png
+  png=$(grab_screen)
+  pixels "$png" "$((WX + L - 1 + 22))" "$((WY + T - 30))" 200 70 |
+    awk '($3 + $4 + $5) < 90 { n++; if (first == "" || $1 < first) first = $1 } END { print (first == "" ? -1 : first + 22), n + 0 }'
+}
+read -r first count < <(band_word)
+expect "the word on the window's own band (first black at Left + $first, $count pixels)" \
+  eval '[ "$first" -ge 33 ] && [ "$first" -le 35 ] && [ "$count" -ge 20 ]'
+kill -TERM "$APP_PID"
+app_wait_exit
+expect_eq "$APP_STATUS" 0 "exit status after SIGTERM, Title on"
 e2e_end

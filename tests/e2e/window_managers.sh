@@ -10,16 +10,45 @@
 # floats is stored, also once it is back in a tile.
 #
 #   tests/e2e/window_managers.sh <pindoble-binary>
-# E2E_MANAGERS chooses the managers (default: openbox fluxbox kwin_x11 i3); a
-# manager that is not installed is skipped with a message. Also known:
-# xfwm4, metacity, icewm. E2E_RUNS: starts in a row per Title state (3).
+# Under every manager the title lettering reaches the screen as the
+# compositor shows it: on the manager's title bar, or on the window's own
+# title band where the manager composites and draws its title bars itself
+# (kwin_x11, marco), whose frame the band and edges then stand for.
+# E2E_MANAGERS chooses the managers (default: openbox fluxbox kwin_x11 i3
+# picom); a manager that is not installed is skipped with a message. Also
+# known: xfwm4, metacity, icewm, marco (with its compositor); picom is
+# openbox with picom compositing. E2E_RUNS: starts in a row per Title state (3).
 E2E_SCREEN=${E2E_SCREEN:-1280x1024x24}
 source "$(dirname "$0")/lib.sh"
 e2e_begin window_managers "${1:?usage: window_managers.sh <pindoble-binary>}"
 e2e_stop_wm
 
-managers=(${E2E_MANAGERS:-openbox fluxbox kwin_x11 i3})
+managers=(${E2E_MANAGERS:-openbox fluxbox kwin_x11 i3 picom})
+# Where the window draws its own title band: its height and the sizing
+# edges' width at 96 dpi (the band and edges stand for the frame).
+band_managers=" kwin_x11 marco "
+own_band() { [[ $band_managers == *" $wm "* ]]; }
+BAND_TOP=24 BAND_EDGE=4
 runs=${E2E_RUNS:-3}
+
+# lettered: the word's black shadow starts 33 to 35 screen pixels right of
+# the window's left edge on its title bar (the manager's, or the band), with
+# a word's worth of black, on the screen as the compositor shows it.
+lettered() {
+  local png found first count rows
+  settle 0.5
+  outer_geometry
+  rows=$FT
+  own_band && rows=$BAND_TOP
+  png=$(grab_screen)
+  found=$(pixels "$png" "$((OX + 22))" "$OY" "$((OW - 22 - 64))" "$rows" |
+    awk '($3 + $4 + $5) < 90 { n++; if (first == "" || $1 < first) first = $1 } END { print (first == "" ? -1 : first + 22), n + 0 }')
+  read -r first count <<<"$found"
+  convert "$png" -crop "${OW}x$((rows + 4))+${OX}+${OY}" +repage "$E2E_SHOTS/$wm-lettering.png"
+  cp "$png" "$E2E_SHOTS/$wm-screen.png"
+  [ "$first" -ge 33 ] && [ "$first" -le 35 ] && [ "$count" -ge 20 ] ||
+    { e2e_log "$wm: first black at Left + $first, $count black pixels"; return 1; }
+}
 
 # within <limit> <dx> <dy>: both offsets at most limit pixels either way.
 within() { [ "${2#-}" -le "$1" ] && [ "${3#-}" -le "$1" ]; }
@@ -138,7 +167,9 @@ on_top_and_box() {
   try_wait_for 3 eval 'client_geometry; [ "$CW,$CH" == 360,210 ]' ||
     e2e_check_failed "$wm: the window did not take the size 360x210 (${CW}x$CH)"
 
+  own_band && E2E_BAR_EDGE=$BAND_EDGE
   press Close
+  unset E2E_BAR_EDGE
   box_mapped() { xdotool search --onlyvisible --name '^pindoble$' >/dev/null 2>&1; }
   wait_for "$E2E_WAIT" "Close's message box" box_mapped
   WID=$(xdotool search --onlyvisible --name '^pindoble$' | head -n1)
@@ -158,7 +189,10 @@ on_top_and_box() {
   try_wait_for "$E2E_WAIT" eval '! box_mapped' || e2e_check_failed "$wm: the message box did not go after Return"
   settle 0.3
   app_close_wm
-  expect_eq "$(ini_get ontop),$(ini_get left),$(ini_get top),$(ini_get width),$(ini_get height)" "1,100,100,360,210" \
+  # The size of the client area: the window's own band and edges are its frame.
+  local given=360,210
+  own_band && given=$((360 - 2 * BAND_EDGE)),$((210 - BAND_TOP - BAND_EDGE))
+  expect_eq "$(ini_get ontop),$(ini_get left),$(ini_get top),$(ini_get width),$(ini_get height)" "1,100,100,$given" \
     "$wm: ontop, left, top and the size given stored"
   rm -rf "$SHEETS"
 }
@@ -240,9 +274,34 @@ for wm in "${managers[@]}"; do
   e2e_log "$wm: first start outer $OX,$OY ${OW}x$OH, frame $FL,$FR,$FT,$FB"
   dx=$((OX - (SCREEN_W - OW) / 2)) dy=$((OY - (SCREEN_H - OH) / 2))
   expect "$wm: first start centred by its frame (off by $dx,$dy)" within 2 "$dx" "$dy"
-  expect "$wm: the first start has a frame" [ "$FT" -gt 0 ]
+  if own_band; then
+    expect "$wm: the window asks for no frame, its own title band stands for it" frameless
+  else
+    expect "$wm: the first start has a frame" [ "$FT" -gt 0 ]
+  fi
   shot "$wm-first-start"
+  expect "$wm: the title lettering on the screen" try_wait_for 3 lettered
   read -r ox0 oy0 <<<"$OX $OY"
+  if own_band; then
+    # The band moves the window through the manager, the pressed point
+    # staying under the pointer; the place it ends at is stored.
+    xdotool mousemove "$((OX + OW / 2))" "$((OY + 12))"
+    settle 0.3
+    xdotool mousedown 1
+    sleep 0.3
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+      xdotool mousemove "$((OX + OW / 2 + step * 6))" "$((OY + 12 + step * 4))"
+      sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    settle
+    outer_geometry
+    expect "$wm: a drag of the band by +60,+40 moved the window there (moved $((OX - ox0)),$((OY - oy0)))" \
+      within 2 "$((OX - ox0 - 60))" "$((OY - oy0 - 40))"
+    shot "$wm-band-dragged"
+    read -r ox0 oy0 <<<"$OX $OY"
+  fi
   app_close_wm
   expect_eq "$(ini_get left),$(ini_get top)" "$ox0,$oy0" "$wm: the first start's place stored"
 

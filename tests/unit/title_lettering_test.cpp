@@ -107,4 +107,48 @@ TEST(TitleLettering, EachLetterInItsFontAndColour) {
   EXPECT_EQ(rest, 10);
 }
 
+// Under a manager that centres its caption the credit line ends before it;
+// word letters 7 px, credit 5 px, as above; the first credit character ends
+// at x + 5 and the further ones start 8 px after it.
+TEST(TitleLettering, CreditLineStopsBeforeACentredCaption) {
+  struct Case {
+    const char* name;
+    int width;
+    int captionWidth;
+    int creditLetters;  // the first one included
+  };
+  // Width 600: the caption taken to start at (600 - 64 - w) / 2, the stop 8 px
+  // before it; the first credit letter spans 127..132, the further ones start
+  // at 135, 140, ... ("credit line": the space at 160, "line" from 165); the
+  // width's own limit (472) lets all 11 through.
+  const Case cases[] = {
+      {"caption far right of the line", 600, 100, 11},  // stop 210: room for all
+      {"cut after a whole word", 600, 176, 6},           // stop 172: "credit", not " l"
+      {"cut inside the first word", 600, 236, 1},        // stop 142: "r" would fit, not "credit"
+      {"caption over the first letter", 600, 460, 0},    // stop 30: nothing of the credit
+      {"first letter just fits", 600, 256, 1},           // stop 132
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto letters = LayOutTitleLettering(0, 0, c.width, 200, 170, kWord, kCredit, kMeasures, c.captionWidth);
+    int credit = 0, word = 0;
+    const int stop = (c.width - 64 - c.captionWidth) / 2 - 8;
+    for (const Letter& l : letters) {
+      if (l.font == LetterFont::Word) {
+        ++word;
+        continue;
+      }
+      ++credit;
+      EXPECT_LE(l.x + 5, stop) << l.text.toStdString();
+    }
+    EXPECT_EQ(word, 18);  // the word is never cut by the caption
+    EXPECT_EQ(credit, c.creditLetters);
+    if (credit > 1) {
+      EXPECT_NE(letters.back().text, QStringLiteral(" ")) << "no space left at the cut";
+    }
+  }
+  // Without a caption to keep clear of, the width's limits alone.
+  EXPECT_EQ(LayOutTitleLettering(0, 0, 600, 200, 170, kWord, kCredit, kMeasures).size(), 18u + 11u);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #include "TForm.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QCoreApplication>
 #include <QWindow>
@@ -9,7 +12,9 @@
 
 #include "TApplication.h"
 #include "TScreen.h"
+#include "TTitleBand.h"
 #include "screen_place.h"
+#include "title_band.h"
 #include "termination.h"
 #include "x11_support.h"
 
@@ -49,8 +54,60 @@ void PropagateFont(QWidget* parent, const TFont& font) {
 }
 }  // namespace
 
+namespace {
+std::optional<bool> g_ownBandChoice;
+}  // namespace
+
+void TForm::ChooseOwnTitleBand(std::optional<bool> own) { g_ownBandChoice = own; }
+
+bool TForm::DesktopWantsOwnTitleBand() {
+  if (g_ownBandChoice) return *g_ownBandChoice;
+  const QString platform = QGuiApplication::platformName();
+  if (platform.startsWith(QLatin1String("wayland"))) return true;
+  return platform == QLatin1String("xcb") && X11ScreenLetteringHidden();
+}
+
+TTitleBand* TForm::TitleBand() const { return ownFrame_.isNull() ? nullptr : band_; }
+
+QMargins TForm::OwnFrame() const { return ownFrame_; }
+
+int TForm::ClientWidth() const {
+  return (inTile_ ? ownSize_.width() : width()) - ownFrame_.left() - ownFrame_.right();
+}
+int TForm::ClientHeight() const {
+  return (inTile_ ? ownSize_.height() : height()) - ownFrame_.top() - ownFrame_.bottom();
+}
+
+// The band shows while the window has a border; its height fits the
+// lettering's word, in the font the lettering gives it.
+void TForm::ShowOwnFrame() {
+  if (!ownBand_) return;
+  if (borderStyle_ == bsSizeable) {
+    QFont word(QStringLiteral("arial"));
+    word.setBold(true);
+    word.setPixelSize(qRound(9 * X11FontDpi() / 72.0));
+    const QFontMetrics m(word);
+    ownFrame_ = TitleBandFrame(TitleBandHeight(m.ascent() + m.descent()));
+  } else {
+    ownFrame_ = QMargins();
+  }
+  band_->setVisible(!ownFrame_.isNull());
+  setMouseTracking(!ownFrame_.isNull());
+  Realign();
+  update();
+}
+
 TForm::TForm() : QWidget(nullptr) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  ownBand_ = DesktopWantsOwnTitleBand();
+  if (ownBand_) {
+    // No frame of the manager's, with a border or without.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    band_ = new TTitleBand(this);
+    band_->WindowPlace = [this] { return QPoint(Left(), Top()); };
+    band_->MoveWindowTo = [this](QPoint p) { MoveOuterTo(p.x(), p.y()); };
+    ShowOwnFrame();
+  }
   framePaintTimer_.setSingleShot(true);
   framePaintTimer_.setInterval(kFramePaintDelayMs);
   QObject::connect(&framePaintTimer_, &QTimer::timeout, this, [this] { RaisePaint(); });
@@ -95,7 +152,13 @@ void TForm::CloseWhenIdle() {
   TApplication::WhenIdle([form = QPointer<TForm>(this)] {
     if (!form) return;
     form->closePending_ = false;
-    if (form->isVisible()) form->close();
+    if (form->isVisible()) {
+      form->close();
+    } else if (form->hiddenAfterShow_ && form->close()) {
+      // A window hidden on request closes as a shown one would; no shown
+      // window is left whose close would end the program.
+      QCoreApplication::quit();
+    }
   });
 }
 
@@ -108,7 +171,7 @@ bool Plausible(const QMargins& m) { return m.left() >= 0 && m.top() >= 0 && m.ri
 }  // namespace
 
 QMargins TForm::FrameExtents() const {
-  if (borderStyle_ == bsNone) return {};
+  if (!ManagerFramed()) return {};
   if (isVisible() && X11Available()) {
     // The window system's answer; Qt's frame geometry lags behind it.
     if (auto frame = ServerFrame(); frame && !frame->isNull()) return *frame;
@@ -134,7 +197,7 @@ std::optional<QMargins> TForm::ServerFrame() const {
 }
 
 void TForm::LearnFrameExtents() {
-  if (frameKnown_ || frameRequested_ || borderStyle_ == bsNone) return;
+  if (frameKnown_ || frameRequested_ || !ManagerFramed()) return;
   frameRequested_ = true;
   // Asking creates the native window, after which Qt places the client
   // rather than the frame: the outer place is carried over.
@@ -164,7 +227,7 @@ void TForm::LearnFrameExtents() {
 // around it (Qt asks for static gravity once the native window exists).
 void TForm::PlaceClient(QPoint outer, QMargins frame) {
   placedFrame_ = frame;
-  placedFrameAssumed_ = borderStyle_ != bsNone && !frameKnown_;
+  placedFrameAssumed_ = ManagerFramed() && !frameKnown_;
   setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), size()));
 }
 
@@ -199,7 +262,7 @@ QSize TForm::OuterSize() const {
   const QSize outer = (inTile_ ? ownSize_ : size()).grownBy(m);
   // A manager that does not tell the frame before mapping: once it is known,
   // a place centred with this size is centred again.
-  if (!isVisible() && borderStyle_ != bsNone && !frameKnown_ && X11Available()) self->assumedOuter_ = outer;
+  if (!isVisible() && ManagerFramed() && !frameKnown_ && X11Available()) self->assumedOuter_ = outer;
   return outer;
 }
 
@@ -242,6 +305,7 @@ void TForm::setVisible(bool visible) {
     settledUnframedAt_.reset();
     settleTimer_.stop();
   }
+  if (visible != isVisible()) hiddenAfterShow_ = !visible;
   QWidget::setVisible(visible);
 }
 
@@ -253,7 +317,7 @@ void TForm::FrameChanged() {
     if (settled_) FollowTile();
     return;
   }
-  if (borderStyle_ != bsNone && !frame->isNull()) {
+  if (ManagerFramed() && !frame->isNull()) {
     if (settled_ && settledUnframedAt_ && geometry().topLeft() == *settledUnframedAt_) {
       // The frame came after the settle: placed again as if it had come in time.
       BeginSettling();
@@ -313,7 +377,7 @@ void TForm::SettlePlace() {
   if (!isVisible() || settled_) return;
   const std::optional<QPoint> client = X11ClientPosition(this);
   std::optional<QMargins> frame = ServerFrame();
-  if (borderStyle_ == bsNone) frame = QMargins();
+  if (!ManagerFramed()) frame = QMargins();
   const bool frameUntold = !client || !frame || (frame->isNull() && placedFrameAssumed_);
   if (frameUntold && ++settleTries_ < kSettleTries) {
     settleTimer_.start();
@@ -340,7 +404,7 @@ void TForm::SettlePlace() {
   if (!X11InTile(this).has_value()) inTile_ = size() != ownSize_;
   FollowTile();
   keptOuter_.reset();
-  if (frameUntold && borderStyle_ != bsNone) {
+  if (frameUntold && ManagerFramed()) {
     settledUnframedAt_ = geometry().topLeft();
   } else {
     placedFrameAssumed_ = false;
@@ -351,13 +415,13 @@ void TForm::SettlePlace() {
 
 void TForm::SetClientWidth(int w) {
   if (!inTile_) ownSize_ = size();
-  ownSize_.setWidth(ClampClientWidth(w));
+  ownSize_.setWidth(ClampClientWidth(w) + ownFrame_.left() + ownFrame_.right());
   resize(ownSize_.width(), height());
   Realign();  // a hidden window gets its resize event only when shown
 }
 void TForm::SetClientHeight(int h) {
   if (!inTile_) ownSize_ = size();
-  ownSize_.setHeight(ClampClientHeight(h));
+  ownSize_.setHeight(ClampClientHeight(h) + ownFrame_.top() + ownFrame_.bottom());
   resize(width(), ownSize_.height());
   Realign();
 }
@@ -385,7 +449,7 @@ void TForm::KeepReachable() {
   const int width = Width(), height = Height();
   const std::optional<QRect> place = ReachablePlace(Left(), Top(), width, height, areas);
   if (!place) return;
-  const QMargins frame = FrameExtents();
+  const QMargins frame = FrameExtents() + ownFrame_;
   if (place->width() != width || place->height() != height) {
     SetClientWidth(place->width() - frame.left() - frame.right());
     SetClientHeight(place->height() - frame.top() - frame.bottom());
@@ -405,13 +469,19 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
     }
   }
   borderStyle_ = style;
+  if (ownBand_) {
+    // Frameless either way: the band and edges come or go inside the same
+    // outer rectangle.
+    ShowOwnFrame();
+    return;
+  }
   ApplyWindowFlags(outer);
 }
 
 void TForm::ApplyWindowFlags(std::optional<QRect> keptOuter) {
   Qt::WindowFlags flags = windowFlags() | Qt::Window;
   flags.setFlag(Qt::WindowStaysOnTopHint, formStyle_ == fsStayOnTop);
-  flags.setFlag(Qt::FramelessWindowHint, borderStyle_ == bsNone);
+  flags.setFlag(Qt::FramelessWindowHint, !ManagerFramed());
   const QRect client = geometry();
   if (!isVisible() || !windowHandle()) {
     const QPoint outer(Left(), Top());
@@ -427,7 +497,7 @@ void TForm::ApplyWindowFlags(std::optional<QRect> keptOuter) {
   settledUnframedAt_.reset();
   if (!keptOuter) {
     setGeometry(client);  // the frame stays as it was
-  } else if (borderStyle_ == bsNone) {
+  } else if (!ManagerFramed()) {
     if (inTile_) ownSize_ = keptOuter->size();
     setGeometry(*keptOuter);
   } else {
@@ -447,10 +517,11 @@ void TForm::Resize() {
 }
 
 void TForm::Realign() {
+  if (band_) band_->setGeometry(0, 0, width(), ownFrame_.top());
   for (QObject* object : children()) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || widget->isWindow() || AlignOf(widget) != alClient) continue;
-    widget->setGeometry(rect());
+    widget->setGeometry(rect().marginsRemoved(ownFrame_));
     if (auto* aligning = dynamic_cast<TAligning*>(widget)) aligning->Realign();
   }
 }
@@ -469,7 +540,7 @@ void TForm::resizeEvent(QResizeEvent*) {
 
 void TForm::moveEvent(QMoveEvent*) {
   // On X11 the window manager's own events tell the frame.
-  if (borderStyle_ == bsNone || !isVisible() || X11Available()) return;
+  if (!ManagerFramed() || !isVisible() || X11Available()) return;
   const QRect outer = frameGeometry(), inner = geometry();
   const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                    outer.bottom() - inner.bottom());
@@ -480,6 +551,18 @@ void TForm::moveEvent(QMoveEvent*) {
 }
 
 void TForm::paintEvent(QPaintEvent*) {
+  if (!ownFrame_.isNull()) {
+    // The sizing edges, raised as a frame's.
+    QPainter p(this);
+    const QRect r = rect();
+    p.setPen(palette().color(QPalette::Shadow));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(1, ownFrame_.top(), 1, r.height() - 2);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawLine(r.width() - 2, ownFrame_.top(), r.width() - 2, r.height() - 2);
+    p.drawLine(1, r.height() - 2, r.width() - 2, r.height() - 2);
+  }
   if (OnPaint) TApplication::Dispatch(OnPaint);
 }
 
@@ -522,9 +605,45 @@ void TForm::RaisePaint() {
   if (isVisible() && OnPaint) TApplication::Dispatch(OnPaint);
 }
 
+namespace {
+Qt::CursorShape SizingCursor(int edges) {
+  switch (edges) {
+    case Qt::LeftEdge | Qt::TopEdge:
+    case Qt::RightEdge | Qt::BottomEdge: return Qt::SizeFDiagCursor;
+    case Qt::RightEdge | Qt::TopEdge:
+    case Qt::LeftEdge | Qt::BottomEdge: return Qt::SizeBDiagCursor;
+    case Qt::LeftEdge:
+    case Qt::RightEdge: return Qt::SizeHorCursor;
+    case Qt::TopEdge:
+    case Qt::BottomEdge: return Qt::SizeVerCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+}  // namespace
+
+// Only the own sizing edges reach the window itself: its panel covers the rest.
+void TForm::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const int edges = isMaximized() ? 0 : SizingEdgesAt(p.x(), p.y(), width(), height(), ownFrame_);
+  if (event->button() == Qt::LeftButton && edges && windowHandle() &&
+      windowHandle()->startSystemResize(Qt::Edges(edges)))
+    return;
+  QWidget::mousePressEvent(event);
+}
+
+void TForm::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const int edges = isMaximized() ? 0 : SizingEdgesAt(p.x(), p.y(), width(), height(), ownFrame_);
+  if (edges) setCursor(SizingCursor(edges));
+  else unsetCursor();
+  QWidget::mouseMoveEvent(event);
+}
+
 void TForm::changeEvent(QEvent* event) {
   // The window manager redraws the title bar in its active or inactive look.
   if (event->type() == QEvent::ActivationChange && isVisible()) PaintAfterWindowManager();
+  if (band_ && (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange))
+    band_->update();
   QWidget::changeEvent(event);
 }
 

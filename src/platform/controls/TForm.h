@@ -17,6 +17,7 @@
 #include "TFont.h"
 
 class SessionEnd;
+class TTitleBand;
 class X11CloseRequests;
 class X11FrameWatch;
 
@@ -44,8 +45,10 @@ class TForm : public QWidget, public TAligning {
   int Height() const;
   void SetLeft(int left);
   void SetTop(int top);
-  int ClientWidth() const { return inTile_ ? ownSize_.width() : width(); }
-  int ClientHeight() const { return inTile_ ? ownSize_.height() : height(); }
+  // The client area lies inside the window's own title band and edges, as
+  // it would inside the window manager's frame.
+  int ClientWidth() const;
+  int ClientHeight() const;
   void SetClientWidth(int width);
   void SetClientHeight(int height);
 
@@ -85,8 +88,24 @@ class TForm : public QWidget, public TAligning {
 
   void Realign() override;
 
-  // The frame the window manager gives this window (none without a border).
+  // The frame the window manager gives this window (none without a border,
+  // none around the window's own title band).
   QMargins FrameExtents() const;
+
+  // Where what the program letters on the screen cannot reach the window
+  // manager's title bar (see X11ScreenLetteringHidden, and Wayland), the
+  // window asks for no frame and draws its own title band and sizing edges
+  // instead, while it has a border. Decided when the window is made; tests
+  // may choose (nullopt: as the desktop asks).
+  static void ChooseOwnTitleBand(std::optional<bool> own);
+  static bool DesktopWantsOwnTitleBand();
+  // The band while it shows (a border, on such a desktop), else null.
+  TTitleBand* TitleBand() const;
+  // The band and edges inside the window (zero where it has none).
+  QMargins OwnFrame() const;
+  // Whether a tiling window manager holds the window in a tile now, where
+  // it sets place and size itself.
+  bool InTile() const { return inTile_; }
 
   // Whether the window system lets a program place its windows and keep
   // them on top (X11 does, Wayland does not). Where it does not, the place
@@ -108,9 +127,14 @@ class TForm : public QWidget, public TAligning {
   void moveEvent(QMoveEvent* event) override;
   void setVisible(bool visible) override;
   void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A frame of the window manager's around the window (not the own band's).
+  bool ManagerFramed() const { return borderStyle_ == bsSizeable && !ownBand_; }
+  void ShowOwnFrame();
   // keptOuter: the outer rectangle to keep when the frame comes or goes.
   void ApplyWindowFlags(std::optional<QRect> keptOuter);
   void LearnFrameExtents();
@@ -145,7 +169,12 @@ class TForm : public QWidget, public TAligning {
   void CloseWhenIdle();
   SessionEnd* sessionEnd_;
   bool closePending_ = false;
+  bool hiddenAfterShow_ = false;  // shown once, hidden since (a toggle)
   std::unique_ptr<X11CloseRequests> closeRequests_;
+
+  bool ownBand_ = false;
+  TTitleBand* band_ = nullptr;
+  QMargins ownFrame_;  // the band and edges, while they show
 
   TFormStyle formStyle_ = fsNormal;
   TFormBorderStyle borderStyle_ = bsSizeable;

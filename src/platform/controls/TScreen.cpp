@@ -36,6 +36,20 @@ std::function<bool()>& Probe() {
 
 void SetLeftMouseButtonProbe(std::function<bool()> probe) { Probe() = std::move(probe); }
 
+namespace {
+std::function<std::optional<QPoint>()>& PointerProbe() {
+  static std::function<std::optional<QPoint>()> probe;
+  return probe;
+}
+}  // namespace
+
+void SetMousePointerProbe(std::function<std::optional<QPoint>()> probe) { PointerProbe() = std::move(probe); }
+
+std::optional<QPoint> MousePointerOnScreen() {
+  if (PointerProbe()) return PointerProbe()();
+  return X11PointerPosition();
+}
+
 bool LeftMouseButtonDown() {
   if (Probe()) return Probe()();
   // The server's state, not the one recorded with a queued event.

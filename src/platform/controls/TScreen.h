@@ -3,6 +3,7 @@
 
 #include <QRect>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Screen {
@@ -19,3 +20,8 @@ bool LeftMouseButtonDown();
 
 // Tests script the live button state here; an empty function restores the real one.
 void SetLeftMouseButtonProbe(std::function<bool()> probe);
+
+// Where the pointer is on the screen at this moment, where the window system
+// tells (X11); tests script it with SetMousePointerProbe.
+std::optional<QPoint> MousePointerOnScreen();
+void SetMousePointerProbe(std::function<std::optional<QPoint>()> probe);

@@ -172,16 +172,29 @@ void FrontRequests::Serve(int client) {
 
 QByteArray FrontRequests::Answer(const QByteArray& request) {
   const QString line = QString::fromUtf8(request).trimmed();
-  const QString asked = line.startsWith(QLatin1String("front ")) ? line.mid(6) : QString();
+  const bool toggle = line.startsWith(QLatin1String("toggle "));
+  const QString asked = line.startsWith(QLatin1String("front ")) ? line.mid(6) : toggle ? line.mid(7) : QString();
   const QString mine = DisplayIdentity();
   if (asked != mine) return "display " + mine.toUtf8() + "\n";
-  if (window_ && window_->isVisible()) BringToFront(window_);
+  QWidget* modal = QApplication::activeModalWidget();
+  // Hidden, the window keeps everything as it is. Never while a box or
+  // dialog waits for an answer: that comes to the front instead.
+  if (toggle && window_ && !modal && window_->isVisible() && !window_->isMinimized()) {
+    window_->hide();
+    hidden_ = true;
+    return "hidden\n";
+  }
+  if (window_ && (window_->isVisible() || hidden_)) {
+    hidden_ = false;
+    BringToFront(window_);
+  }
   // A modal box (an error box, a dialog) stays in front of the window.
-  if (QWidget* modal = QApplication::activeModalWidget()) BringToFront(modal);
+  if (modal) BringToFront(modal);
   return "raised\n";
 }
 
-FrontReply AskRunningCopyToFront(const QString& socketPath, const QString& display, int connectMs, int answerMs) {
+FrontReply AskRunningCopyToFront(const QString& socketPath, const QString& display, int connectMs, int answerMs,
+                                 FrontRequest what) {
   FrontReply reply;
   sockaddr_un address;
   if (!SocketAddress(QFile::encodeName(socketPath).toStdString(), address)) return reply;
@@ -200,7 +213,7 @@ FrontReply AskRunningCopyToFront(const QString& socketPath, const QString& displ
     int fd;
     ~Closer() { close(fd); }
   } closer{fd};
-  const QByteArray request = "front " + display.toUtf8() + "\n";
+  const QByteArray request = (what == FrontRequest::Toggle ? "toggle " : "front ") + display.toUtf8() + "\n";
   if (send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) != request.size()) return reply;
   const QDeadlineTimer answerBy(answerMs);
   QByteArray line;
@@ -215,6 +228,8 @@ FrontReply AskRunningCopyToFront(const QString& socketPath, const QString& displ
   const QString answer = QString::fromUtf8(line.left(line.indexOf('\n'))).trimmed();
   if (answer == QLatin1String("raised")) {
     reply.answer = FrontAnswer::Raised;
+  } else if (answer == QLatin1String("hidden")) {
+    reply.answer = FrontAnswer::Hidden;
   } else if (answer.startsWith(QLatin1String("display "))) {
     reply.answer = FrontAnswer::OtherDisplay;
     reply.display = answer.mid(8);

@@ -37,6 +37,8 @@ class FrontRequests : public QObject {
   // The window to bring to the front; until it is shown, only a modal box
   // (an error box of the start) is brought up.
   void SetWindow(QWidget* window) { window_ = window; }
+  // Whether the window is hidden on a toggle's request (and not shown since).
+  bool WindowHidden() const { return hidden_; }
 
  private:
   void Accept();
@@ -46,10 +48,12 @@ class FrontRequests : public QObject {
   int fd_ = -1;
   QSocketNotifier* notifier_ = nullptr;
   QPointer<QWidget> window_;
+  bool hidden_ = false;
 };
 
 enum class FrontAnswer {
   Raised,        // the running copy came to the front
+  Hidden,        // it hid its window (a toggle's request)
   OtherDisplay,  // it runs, but shows its window on another display
   NoAnswer,      // nothing listens, or it did not answer in time
 };
@@ -59,7 +63,14 @@ struct FrontReply {
   QString display;  // the running copy's display, for OtherDisplay
 };
 
+// What a second start asks of the running copy.
+enum class FrontRequest {
+  Front,   // show, un-minimise, raise and focus its window
+  Toggle,  // hide its window where it is shown, else as Front
+};
+
 // A second start's request, sent from the display it runs on. Waits at most
 // connectMs for a listener (the running copy may still be starting) and then
 // answerMs for its answer. Needs no event loop.
-FrontReply AskRunningCopyToFront(const QString& socketPath, const QString& display, int connectMs, int answerMs);
+FrontReply AskRunningCopyToFront(const QString& socketPath, const QString& display, int connectMs, int answerMs,
+                                 FrontRequest what = FrontRequest::Front);

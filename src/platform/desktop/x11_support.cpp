@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <X11/Xatom.h>
@@ -367,6 +368,84 @@ std::optional<bool> X11LeftButtonDown() {
   unsigned int mask = 0;
   if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
   return (mask & Button1Mask) != 0;
+}
+
+std::optional<QPoint> X11PointerPosition() {
+  Display* dpy = XDisplay();
+  if (!dpy) return std::nullopt;
+  Window root, child;
+  int rx, ry, wx, wy;
+  unsigned int mask = 0;
+  if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
+  return QPoint(rx, ry);
+}
+
+namespace {
+// Managers that draw their title bars inside their own compositor.
+bool DrawsFramesInCompositor(const QByteArray& wmName) {
+  const QByteArray name = wmName.toLower();
+  for (const char* known : {"gnome shell", "mutter", "kwin", "muffin", "marco"})
+    if (name.contains(known)) return true;
+  return false;
+}
+// XWayland's root window is never shown. It says so with an extension of
+// its own (since 23.1), and before that by the names of its outputs
+// ("XWAYLAND0"); its clients find WAYLAND_DISPLAY set.
+bool OnXWayland(Display* dpy) {
+  int opcode = 0, event = 0, error = 0;
+  if (XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error)) return true;
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
+  return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+}  // namespace
+
+bool X11ScreenLetteringHidden() {
+  Display* dpy = XDisplay();
+  if (!dpy) return true;
+  return OnXWayland(dpy) || DrawsFramesInCompositor(WmName(dpy));
+}
+
+bool X11StartMove(QWidget* window, QPoint pressedAt) {
+  Display* dpy = XDisplay();
+  if (!dpy || !window->testAttribute(Qt::WA_WState_Created)) return false;
+  const Atom moveResize = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
+  if (!WmSupports(dpy, moveResize)) return false;
+  // The manager grabs the pointer for the move: ours lets go first.
+  XUngrabPointer(dpy, CurrentTime);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = static_cast<Window>(window->winId());
+  ev.xclient.message_type = moveResize;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = pressedAt.x();
+  ev.xclient.data.l[1] = pressedAt.y();
+  ev.xclient.data.l[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
+  ev.xclient.data.l[3] = Button1;
+  ev.xclient.data.l[4] = 1;  // a normal application asks
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(dpy);
+  return true;
+}
+
+bool X11ShowWindowMenu(QWidget* window, QPoint screenPos) {
+  Display* dpy = XDisplay();
+  if (!dpy || !window->testAttribute(Qt::WA_WState_Created)) return false;
+  const Atom menu = XInternAtom(dpy, "_GTK_SHOW_WINDOW_MENU", False);
+  if (!WmSupports(dpy, menu)) return false;
+  // The manager grabs the pointer for its menu: ours lets go first.
+  XUngrabPointer(dpy, CurrentTime);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = static_cast<Window>(window->winId());
+  ev.xclient.message_type = menu;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 0;  // the core pointer
+  ev.xclient.data.l[1] = screenPos.x();
+  ev.xclient.data.l[2] = screenPos.y();
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(dpy);
+  return true;
 }
 
 X11ScreenDraw::X11ScreenDraw() {

@@ -84,6 +84,29 @@ class X11CloseRequests {
 
 // The left button's live state from the server; nullopt without X11.
 std::optional<bool> X11LeftButtonDown();
+// The pointer's live place on the screen, in screen pixels; nullopt without X11.
+std::optional<QPoint> X11PointerPosition();
+
+// Whether text drawn on the root window can reach the screen over the
+// window manager's title bars. It cannot where the manager composites the
+// screen and draws its title bars itself (mutter and GNOME Shell, KWin,
+// Muffin, Marco: they show each window's own pixels and repaint their frames
+// over anything else), nor on XWayland, whose root window is never shown
+// (told by its extension, its outputs' names or WAYLAND_DISPLAY).
+// Where a compositor of its own (picom) or xfwm4 composites, the frames are
+// ordinary windows whose drawing it shows. True also without X11 (Wayland,
+// offscreen): nothing draws on the screen there at all.
+bool X11ScreenLetteringHidden();
+// Hands a drag of the window by the left button to the window manager
+// (_NET_WM_MOVERESIZE), anchored at the point of the screen, in screen
+// pixels, where the button went down: the window follows the pointer's way
+// from there, also the way it went before the call. False where the manager
+// offers no such move.
+bool X11StartMove(QWidget* window, QPoint pressedAt);
+// Asks the window manager for its window menu at a point of the screen
+// (_GTK_SHOW_WINDOW_MENU, as GTK's own title bars do); false where the
+// manager offers none.
+bool X11ShowWindowMenu(QWidget* window, QPoint screenPos);
 
 // Text drawn straight onto the screen, over every window (the window
 // manager's title bars included).
