@@ -169,9 +169,11 @@ echo "== Xvfb on $DISPLAY"
 # outside a desktop session: where dbus-x11 is installed, Qt's accessibility
 # bridge then autolaunches one through dbus-launch, which writes ~/.dbus. A
 # trace of the file calls tells the program's own writes from the bus's.
+# The tracer runs detached (-D), so that the program's end is not held up
+# by a bus it left running: that bus ends with the X server.
 home_trace="$e2e_scratch/home-writes.trace"
 app_start in_session env -u DBUS_SESSION_BUS_ADDRESS \
-  strace -f -qq -y -o "$home_trace" \
+  strace -D -f -qq -y -o "$home_trace" \
   -e trace=execve,clone,clone3,fork,vfork,chdir,fchdir,open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,unlink,unlinkat,rmdir
 hex_wid=$(printf '0x%08x' "$WID")
 [ "$(xprop -id "$WID" WM_CLASS)" = 'WM_CLASS(STRING) = "pindoble", "pindoble"' ] ||
