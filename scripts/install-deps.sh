@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
   fluxbox kwin-x11 breeze i3-wm picom
-  qt6-wayland weston dbus at-spi2-core python3-gi gir1.2-atspi-2.0 orca
+  strace qt6-wayland weston dbus at-spi2-core python3-gi gir1.2-atspi-2.0 orca
   desktop-file-utils appstream dpkg-dev file groff-base
 )
 # The Debian package build and its checks (hardening-check is in devscripts);

@@ -22,6 +22,7 @@
 #include "TDialogs.h"
 #include "TIniFile.h"
 #include "pindoble_d2_main.h"
+#include "offscreen_only.h"
 #include "private_home.h"
 #include "test_files.h"
 #include "sheet_files.h"
@@ -159,7 +160,7 @@ class AppTest : public ::testing::Test {
 
 #define PINDOBLE_APP_TEST_MAIN()                                  \
   int main(int argc, char** argv) {                               \
-    qputenv("QT_QPA_PLATFORM", "offscreen");                      \
+    UseOffscreenOnly();                                           \
     QApplication app(argc, argv);                                 \
     InstallAccessibility();                                       \
     ::testing::InitGoogleTest(&argc, argv);                       \

@@ -46,6 +46,7 @@ e2e_cleanup() {
 # and its registry start on demand; the program joins it.
 e2e_bus_pid=""
 e2e_session_bus() {
+  e2e_need dbus-daemon dbus
   dbus-daemon --session --nofork --print-address=3 3>"$e2e_scratch/bus" >"$e2e_scratch/dbus.log" 2>&1 &
   e2e_bus_pid=$!
   wait_for "$E2E_WAIT" "the session bus" test -s "$e2e_scratch/bus"
@@ -160,21 +161,40 @@ e2e_private_env() {
   mkdir -p "$e2e_scratch"/{home,config,state,cache,tmp,runtime}
   chmod 700 "$e2e_scratch/runtime"
 
-  # Nothing of the caller's desktop may leak in; everything points into the
-  # scratch folder.
-  unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XAUTHORITY \
+  # Nothing of the caller's desktop may leak in (its display, its bus, its
+  # theme); everything points into the scratch folder. DISPLAY comes back
+  # with the scenario's own X server.
+  unset DISPLAY SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY \
     QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS \
-    QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING XDG_DATA_HOME
+    QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_ACCESSIBILITY \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON AT_SPI_BUS_ADDRESS XDG_DATA_HOME \
+    XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE DESKTOP_SESSION \
+    GTK_MODULES GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
   export HOME="$e2e_scratch/home" XDG_CONFIG_HOME="$e2e_scratch/config" \
     XDG_STATE_HOME="$e2e_scratch/state" XDG_CACHE_HOME="$e2e_scratch/cache" \
     XDG_RUNTIME_DIR="$e2e_scratch/runtime" TMPDIR="$e2e_scratch/tmp" \
     QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+  # No session bus unless the scenario starts its own (e2e_session_bus): an
+  # address that leads nowhere, so that neither the caller's bus is reached
+  # nor one autolaunched through dbus-launch (dbus-x11), which would write
+  # into HOME and outlive the scenario.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$e2e_scratch/no-session-bus"
   INI="$XDG_CONFIG_HOME/pindoble/control.ini"
   SHEETS="$XDG_STATE_HOME/pindoble"
 }
 
+# e2e_need <command> <Debian package>: skips the scenario (exit 77, which
+# CTest shows as skipped) when a program it cannot run without is not
+# installed; one that is installed but fails to start fails the scenario.
+e2e_need() {
+  command -v "$1" >/dev/null 2>&1 && return 0
+  e2e_log "SKIP: $1 is not installed (Debian package $2; scripts/install-deps.sh installs it)"
+  exit 77
+}
+
 # Starts Xvfb on a free display and openbox on it.
 e2e_start_x() {
+  e2e_need Xvfb xvfb
   : >"$e2e_scratch/display"
   Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -nolisten tcp -noreset \
     3>"$e2e_scratch/display" >"$e2e_scratch/xvfb.log" 2>&1 &
@@ -191,6 +211,11 @@ e2e_start_x() {
 # until it manages the screen.
 e2e_start_wm() {
   local wm=$1 cmd
+  case $wm in
+    kwin_x11) e2e_need kwin_x11 kwin-x11 ;;
+    i3) e2e_need i3 i3-wm ;;
+    *) e2e_need "$wm" "$wm" ;;
+  esac
   case $wm in
     kwin_x11) cmd=(dbus-run-session -- kwin_x11 --replace) ;;
     metacity) cmd=(dbus-run-session -- metacity --replace) ;;
@@ -253,12 +278,17 @@ find_window() { xdotool search --onlyvisible --name '^Pindoble' 2>/dev/null | he
 window_mapped() { [ -n "$(find_window)" ]; }
 
 # in_session <command...>: runs a command with nothing of the caller's
-# environment, only a plain PATH and the private session's variables.
+# environment, only a plain PATH and the private session's variables (its
+# bus address too: the scenario's own bus, or one that leads nowhere).
+# PINDOBLE_TEST_RUN marks the test command's processes, so that it can tell
+# whether any was left behind.
 in_session() {
   env -i PATH="/usr/bin:/bin" LANG=C.UTF-8 DISPLAY="$DISPLAY" \
     HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" \
     XDG_STATE_HOME="$XDG_STATE_HOME" XDG_CACHE_HOME="$XDG_CACHE_HOME" \
     XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="$TMPDIR" \
+    DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
+    ${PINDOBLE_TEST_RUN:+PINDOBLE_TEST_RUN="$PINDOBLE_TEST_RUN"} \
     QT_QPA_PLATFORM=xcb "$@"
 }
 

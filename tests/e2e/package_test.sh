@@ -165,8 +165,16 @@ e2e_start_x
 echo "== Xvfb on $DISPLAY"
 
 # Started with nothing of the caller's environment (in_session), so it can
-# only rely on what the system provides.
-app_start in_session
+# only rely on what the system provides; and with no session bus at all, as
+# outside a desktop session: where dbus-x11 is installed, Qt's accessibility
+# bridge then autolaunches one through dbus-launch, which writes ~/.dbus. A
+# trace of the file calls tells the program's own writes from the bus's.
+# The tracer runs detached (-D), so that the program's end is not held up
+# by a bus it left running: that bus ends with the X server.
+home_trace="$e2e_scratch/home-writes.trace"
+app_start in_session env -u DBUS_SESSION_BUS_ADDRESS \
+  strace -D -f -qq -y -o "$home_trace" \
+  -e trace=execve,clone,clone3,fork,vfork,chdir,fchdir,open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,unlink,unlinkat,rmdir
 hex_wid=$(printf '0x%08x' "$WID")
 [ "$(xprop -id "$WID" WM_CLASS)" = 'WM_CLASS(STRING) = "pindoble", "pindoble"' ] ||
   e2e_fail "unexpected $(xprop -id "$WID" WM_CLASS)"
@@ -186,7 +194,14 @@ for key in ontop title keep width height left top font tabcount tabnum; do
   grep -q "^$key=" "$INI" || e2e_fail "$INI lacks $key"
 done
 [ -f "$(sheet_file 0)" ] || e2e_fail "the shown sheet was not stored"
-[ -z "$(ls -A "$HOME")" ] || e2e_fail "the program wrote into HOME: $(ls -A "$HOME")"
+home_writes=$(python3 "$(dirname "$0")/home_writes.py" "$home_trace" "$HOME") ||
+  e2e_fail "the program wrote into HOME: $(grep '^program ' <<<"$home_writes" | cut -d' ' -f2- | tr '\n' ' ')"
+# What is in HOME now must all be the bus's (its top-level names).
+bus_entries=$(sed -n "s|^bus $HOME/\([^/]*\).*|\1|p" <<<"$home_writes" | sort -u)
+strays=$(ls -A "$HOME" | grep -vxF -f <(printf '%s\n' "$bus_entries" | grep .) || true)
+[ -z "$strays" ] || e2e_fail "something other than a session bus wrote into HOME: $strays"
+[ -z "$bus_entries" ] ||
+  echo "note: a session bus that dbus-launch autolaunched wrote into HOME ($(echo $bus_entries)); the program itself wrote nothing there"
 
 # The built tree is large; the packages and logs stay.
 rm -rf "$tree"

@@ -9,6 +9,7 @@
 # Needs weston (X11 backend) and Qt's Wayland platform (qt6-wayland).
 source "$(dirname "$0")/lib.sh"
 e2e_begin wayland_move "${1:?usage: wayland_move.sh <pindoble-binary>}"
+e2e_need weston weston
 
 OUT_W=800 OUT_H=600
 weston_pid=""

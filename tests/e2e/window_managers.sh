@@ -253,11 +253,13 @@ i3_cases() {
   float_and_resize tile
 }
 
+ran=0
 for wm in "${managers[@]}"; do
   if ! command -v "$wm" >/dev/null; then
     e2e_log "SKIPPED: $wm is not installed (scripts/install-deps.sh installs it)"
     continue
   fi
+  ran=$((ran + 1))
   e2e_start_wm "$wm"
   settle 1
   e2e_log "=== $wm"
@@ -313,4 +315,9 @@ for wm in "${managers[@]}"; do
   e2e_stop_wm
 done
 
+# Never a pass without a manager tried.
+if [ "$ran" -eq 0 ]; then
+  e2e_log "SKIP: none of the window managers (${managers[*]}) is installed"
+  exit 77
+fi
 e2e_end

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "offscreen_only.h"
+
 #include "TTabControl.h"
 
 namespace {
@@ -407,7 +409,7 @@ TEST(TabStrip, CaptionsShowInTheWidgetFont) {
 
 int main(int argc, char** argv) {
   // Never a real display: these tests run anywhere, the same way.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  UseOffscreenOnly();
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   testing::InitGoogleTest(&argc, argv);
