@@ -167,8 +167,15 @@ void SheetFinder::FilesFrom(std::size_t first) {
   }
   stage_ = Stage::Files;
   Job job{generation_, pattern_, {}, std::make_shared<std::atomic<bool>>(false)};
-  job.paths.reserve(order_.size() - next_);
-  for (std::size_t i = next_; i < order_.size(); ++i) job.paths.push_back(sheets_.path(order_[i]));
+  try {
+    job.paths.reserve(order_.size() - next_);
+    for (std::size_t i = next_; i < order_.size(); ++i) job.paths.push_back(sheets_.path(order_[i]));
+  } catch (...) {
+    // No folder to search (another user's): reached from a keystroke or a
+    // timer, so it goes to the window, never out of the event loop.
+    Fail(std::current_exception());
+    return;
+  }
   Submit(std::move(job));
 }
 
@@ -213,6 +220,11 @@ void SheetFinder::Finish(Outcome outcome) {
   stage_ = Stage::Idle;
   if (running_) running_->store(true);
   if (OnDone) OnDone(outcome);
+}
+
+void SheetFinder::Fail(std::exception_ptr failure) {
+  failure_ = std::move(failure);
+  Finish(Outcome::Failed);
 }
 
 // The user changed the text or the sheet while a search ran: its places no

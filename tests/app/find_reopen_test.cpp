@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include "another_user.h"
 #include "app_test_support.h"
 #include "find_bar.h"
 
@@ -214,6 +215,33 @@ TEST_F(FindReopen, ASwitchWhoseStoreFailsStopsTheSearchWhereATabClickWouldStop) 
   EXPECT_EQ(form->CurrentSheet, 0) << "the editor still holds sheet 0's text";
   EXPECT_EQ(MemoText(), "changed first");
   EXPECT_EQ(f.FindBar1->Status()->text(), QString()) << "a failed switch is no missing match";
+}
+
+// The notes folder is another user's: a search that reaches the other sheets
+// ends in the error box every other path gives for it, once however many
+// letters are typed, and finds again once the folder is ours.
+TEST_F(FindReopen, ANotesFolderOfAnotherUserIsToldOnceAndEndsTheSearch) {
+  TForm1& f = StartWith({"first", "a dentist"}, 0);
+  const QString refused =
+      QString::fromStdString("Cannot use folder \"" + NotesFolderLocation() + "\". It belongs to another user.");
+  Keys(Qt::Key_F, Qt::ControlModifier);
+  {
+    ScopedAnotherUser other;
+    TypeInField(QStringLiteral("dentist"));
+    Keys(Qt::Key_Return);
+    EXPECT_EQ(dialogs.errors, std::vector<QString>{refused});
+    EXPECT_EQ(Where(), std::make_pair(0, -1));
+    EXPECT_EQ(f.FindBar1->Status()->text(), QString()) << "the other sheets were not searched";
+    EXPECT_EQ(QApplication::focusWidget(), f.FindBar1->Field());
+    // The field opened anew tells it again.
+    Keys(Qt::Key_Escape);
+    Keys(Qt::Key_F, Qt::ControlModifier);
+    Keys(Qt::Key_Return);
+    EXPECT_EQ(dialogs.errors, (std::vector<QString>{refused, refused}));
+  }
+  Keys(Qt::Key_Return);
+  EXPECT_EQ(Where(), std::make_pair(1, 2));
+  EXPECT_EQ(dialogs.errors.size(), 2u);
 }
 
 TEST_F(FindReopen, EscapeAndEnterOnAnEmptyFieldGiveTheBarBack) {
