@@ -179,8 +179,12 @@ void SheetFinder::FilesFrom(std::size_t first) {
   Submit(std::move(job));
 }
 
-void SheetFinder::FilesDone(std::uint64_t generation, int index) {
+void SheetFinder::FilesDone(std::uint64_t generation, int index, const std::exception_ptr& failure) {
   if (generation != generation_ || stage_ != Stage::Files) return;
+  if (failure) {
+    Fail(failure);
+    return;
+  }
   if (index < 0) {
     FilesFrom(order_.size());
     return;
@@ -252,11 +256,20 @@ void SheetFinder::RunWorker() {
     Job job = std::move(*job_);
     job_.reset();
     lock.unlock();
-    const int index = FirstSheetWithMatch(job.pattern, job.paths, *job.cancel);
+    int index = -1;
+    std::exception_ptr failure;
+    try {
+      index = FirstSheetWithMatch(job.pattern, job.paths, *job.cancel);
+    } catch (...) {
+      // No memory for a file's text: the window tells, as a store's failure
+      // is told; out of this thread it would end the program.
+      failure = std::current_exception();
+    }
     if (!job.cancel->load()) {
       const std::uint64_t generation = job.generation;
       QMetaObject::invokeMethod(
-          this, [this, generation, index] { FilesDone(generation, index); }, Qt::QueuedConnection);
+          this, [this, generation, index, failure] { FilesDone(generation, index, failure); },
+          Qt::QueuedConnection);
     }
     job = {};
     lock.lock();

@@ -58,7 +58,7 @@ class SheetFinder : public QObject {
   void ScanSlice();
   void StartScan(Stage stage, int position);
   void FilesFrom(std::size_t first);
-  void FilesDone(std::uint64_t generation, int index);
+  void FilesDone(std::uint64_t generation, int index, const std::exception_ptr& failure);
   void SwitchTo(std::size_t index);
   void Finish(Outcome outcome);
   void Fail(std::exception_ptr failure);

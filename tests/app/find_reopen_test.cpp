@@ -10,6 +10,7 @@
 #include "another_user.h"
 #include "app_test_support.h"
 #include "find_bar.h"
+#include "too_large_file.h"
 
 namespace {
 
@@ -242,6 +243,24 @@ TEST_F(FindReopen, ANotesFolderOfAnotherUserIsToldOnceAndEndsTheSearch) {
   Keys(Qt::Key_Return);
   EXPECT_EQ(Where(), std::make_pair(1, 2));
   EXPECT_EQ(dialogs.errors.size(), 2u);
+}
+
+// A sheet file too large to read fails on the finder's thread: the search
+// ends in the error box a click on its tab gives, and the program goes on.
+TEST_F(FindReopen, ASheetTooLargeToReadEndsTheSearchInTheErrorBoxItsTabGives) {
+  const TooLargeFile large;
+  if (large.Unavailable()) GTEST_SKIP() << large.Unavailable();
+  TForm1& f = StartWith({"first", "second", "a dentist"}, 0);
+  std::filesystem::remove(Sheet(1));
+  std::filesystem::create_symlink(large.Path(), Sheet(1));
+  Keys(Qt::Key_F, Qt::ControlModifier);
+  TypeInField(QStringLiteral("dentist"));
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(Where(), std::make_pair(0, -1));
+  EXPECT_EQ(f.FindBar1->Status()->text(), QString()) << "not every sheet was searched";
+  f.TabControl1->UserSelectTab(1);
+  ASSERT_EQ(dialogs.errors.size(), 2u);
+  EXPECT_EQ(dialogs.errors[1], dialogs.errors[0]);
 }
 
 TEST_F(FindReopen, EscapeAndEnterOnAnEmptyFieldGiveTheBarBack) {

@@ -26,11 +26,11 @@ class TooLargeFile {
   TooLargeFile() {
 #ifdef PINDOBLE_ALLOCATION_FAILURE_ENDS_THE_PROGRAM
     unavailable_ = "AddressSanitizer ends the program where an allocation fails";
-    return;
-#endif
+#else
     for (const std::filesystem::path& base : {std::filesystem::temp_directory_path(), std::filesystem::path("/dev/shm")})
       if (TryIn(base)) return;
     unavailable_ = "no file system here takes a file that large";
+#endif
   }
   ~TooLargeFile() { Remove(); }
   TooLargeFile(const TooLargeFile&) = delete;
