@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <exception>
 
+#include "TApplication.h"
 #include "TControl.h"
 #include "TMemo.h"
 #include "TPanel.h"
@@ -95,6 +97,7 @@ void FindBar::Open() {
     bar_->Realign();
     show();
     raise();
+    failureTold_ = false;
   }
   field_->setFocus(Qt::ShortcutFocusReason);
   field_->selectAll();
@@ -132,6 +135,17 @@ void FindBar::Search(SheetFinder::From from) {
 
 void FindBar::Done(SheetFinder::Outcome outcome) {
   ShowNotFound(outcome == SheetFinder::Outcome::NotFound);
+  if (outcome == SheetFinder::Outcome::Failed) {
+    // Told in the error box as a handler's failure is, once: every letter
+    // typed after it would fail the same way.
+    if (!failureTold_) {
+      failureTold_ = true;
+      const std::exception_ptr failure = finder_->Failure();
+      TApplication::Dispatch([&failure] { std::rethrow_exception(failure); });
+    }
+  } else if (outcome != SheetFinder::Outcome::Stopped) {
+    failureTold_ = false;
+  }
   // A switch may have moved the focus; typing goes on in the field.
   if (isVisible() && outcome != SheetFinder::Outcome::Stopped) field_->setFocus();
 }

@@ -55,4 +55,5 @@ class FindBar : public QWidget {
   QToolButton* next_;
   QToolButton* close_;
   std::vector<QPointer<QWidget>> hidden_;  // the bar's controls this field covers
+  bool failureTold_ = false;                // since the field opened, or a search got through
 };

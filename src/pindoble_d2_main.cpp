@@ -298,7 +298,7 @@ void TForm1::WireEvents() {
   OnClose = [this] { FormClose(this); };
   Panel0->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { Panel0MouseDown(Panel0, b, x, y); };
   Panel0->OnMouseMove = [this](int x, int y) { Panel0MouseMove(Panel0, x, y); };
-  TabControl1->OnChange = [this] { TApplication::Dispatch([this] { TabControl1Change(TabControl1); }); };
+  TabControl1->OnChange = [this] { TabControl1Change(TabControl1); };
   Button1->OnClick = [this] { Button1Click(Button1); };
   Button2->OnClick = [this] { Button2Click(Button2); };
   Button3->OnClick = [this] { Button3Click(Button3); };

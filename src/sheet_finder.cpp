@@ -167,13 +167,24 @@ void SheetFinder::FilesFrom(std::size_t first) {
   }
   stage_ = Stage::Files;
   Job job{generation_, pattern_, {}, std::make_shared<std::atomic<bool>>(false)};
-  job.paths.reserve(order_.size() - next_);
-  for (std::size_t i = next_; i < order_.size(); ++i) job.paths.push_back(sheets_.path(order_[i]));
+  try {
+    job.paths.reserve(order_.size() - next_);
+    for (std::size_t i = next_; i < order_.size(); ++i) job.paths.push_back(sheets_.path(order_[i]));
+  } catch (...) {
+    // No folder to search (another user's): reached from a keystroke or a
+    // timer, so it goes to the window, never out of the event loop.
+    Fail(std::current_exception());
+    return;
+  }
   Submit(std::move(job));
 }
 
-void SheetFinder::FilesDone(std::uint64_t generation, int index) {
+void SheetFinder::FilesDone(std::uint64_t generation, int index, const std::exception_ptr& failure) {
   if (generation != generation_ || stage_ != Stage::Files) return;
+  if (failure) {
+    Fail(failure);
+    return;
+  }
   if (index < 0) {
     FilesFrom(order_.size());
     return;
@@ -215,6 +226,11 @@ void SheetFinder::Finish(Outcome outcome) {
   if (OnDone) OnDone(outcome);
 }
 
+void SheetFinder::Fail(std::exception_ptr failure) {
+  failure_ = std::move(failure);
+  Finish(Outcome::Failed);
+}
+
 // The user changed the text or the sheet while a search ran: its places no
 // longer hold.
 void SheetFinder::DocumentChanged() {
@@ -240,11 +256,20 @@ void SheetFinder::RunWorker() {
     Job job = std::move(*job_);
     job_.reset();
     lock.unlock();
-    const int index = FirstSheetWithMatch(job.pattern, job.paths, *job.cancel);
+    int index = -1;
+    std::exception_ptr failure;
+    try {
+      index = FirstSheetWithMatch(job.pattern, job.paths, *job.cancel);
+    } catch (...) {
+      // No memory for a file's text: the window tells, as a store's failure
+      // is told; out of this thread it would end the program.
+      failure = std::current_exception();
+    }
     if (!job.cancel->load()) {
       const std::uint64_t generation = job.generation;
       QMetaObject::invokeMethod(
-          this, [this, generation, index] { FilesDone(generation, index); }, Qt::QueuedConnection);
+          this, [this, generation, index, failure] { FilesDone(generation, index, failure); },
+          Qt::QueuedConnection);
     }
     job = {};
     lock.lock();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,25 +40,28 @@ class SheetFinder : public QObject {
     Next,       // the first match after the selection's start (or at the caret)
     Previous,   // the last match before the selection's start
   };
-  enum class Outcome { Found, NotFound, Stopped };
+  enum class Outcome { Found, NotFound, Stopped, Failed };
   // Starts a search; one under way is dropped. In the shown sheet from the
   // selection, then the following sheets (the preceding ones for Previous),
   // round the end, and the shown sheet from its other end.
   void Find(const QString& needle, From from);
   void Cancel();
   bool Searching() const { return stage_ != Stage::Idle; }
-  // Called once a search ends: a match selected, none anywhere, or stopped
-  // (a switch failed, or the sheets changed under it).
+  // Called once a search ends: a match selected, none anywhere, stopped (a
+  // switch failed, or the sheets changed under it), or failed (the other
+  // sheets' files could not be searched: Failure() tells why).
   std::function<void(Outcome)> OnDone;
+  const std::exception_ptr& Failure() const { return failure_; }
 
  private:
   enum class Stage { Idle, Shown, Files, Switched, Wrapped };
   void ScanSlice();
   void StartScan(Stage stage, int position);
   void FilesFrom(std::size_t first);
-  void FilesDone(std::uint64_t generation, int index);
+  void FilesDone(std::uint64_t generation, int index, const std::exception_ptr& failure);
   void SwitchTo(std::size_t index);
   void Finish(Outcome outcome);
+  void Fail(std::exception_ptr failure);
   void DocumentChanged();
 
   // The worker that reads the other sheets' files.
@@ -80,6 +84,7 @@ class SheetFinder : public QObject {
   std::vector<std::int32_t> order_;    // the other sheets, in search order
   std::size_t next_ = 0;               // the first of order_ not yet searched
   bool switching_ = false;
+  std::exception_ptr failure_;  // why the last search failed
 
   // The editor scan: the block to look at next, and where in its line.
   int block_ = 0;

@@ -41,6 +41,21 @@ int OpenRegular(const std::string& path, int flags) {
   return fd;
 }
 
+// Closes the descriptor however the scope ends, an allocation's failure included.
+class ScopedDescriptor {
+ public:
+  explicit ScopedDescriptor(int fd) : fd_(fd) {}
+  ~ScopedDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ScopedDescriptor(const ScopedDescriptor&) = delete;
+  ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // Follows a chain of symbolic links to the file it finally names, so a write
 // replaces that file and the links stay links. The result need not exist.
 int ResolveLinks(const std::string& path, std::string& target, struct stat& st, bool& exists) {
@@ -110,26 +125,23 @@ int WriteInPlace(const std::string& target, std::string_view bytes, bool& shortW
 }  // namespace
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {
-  const int fd = OpenRegular(path, O_RDONLY);
-  if (fd < 0) return errno;
+  const ScopedDescriptor fd(OpenRegular(path, O_RDONLY));
+  if (fd.get() < 0) return errno;
   struct stat st {};
-  fstat(fd, &st);
+  fstat(fd.get(), &st);
   // The size is only a hint: the file may grow or shrink while we read.
   std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
   std::size_t got = 0;
   for (;;) {
     if (got == data.size()) data.resize(data.size() * 2);
-    const ssize_t n = read(fd, data.data() + got, data.size() - got);
+    const ssize_t n = read(fd.get(), data.data() + got, data.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      return err;
+      return errno;  // taken before the descriptor is closed
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  close(fd);
   data.resize(got);
   bytes = std::move(data);
   return 0;

@@ -11,7 +11,8 @@
 inline constexpr int kNotARegularFile = EOPNOTSUPP;  // "Operation not supported"
 
 // The whole content of a regular file. 0 or errno: EISDIR for a folder,
-// kNotARegularFile for anything else that is not a regular file.
+// kNotARegularFile for anything else that is not a regular file. A file too
+// large to hold throws the allocation's failure, the file closed again.
 int ReadWholeFile(const std::string& path, std::string& bytes);
 
 enum class NewFileMode {

@@ -7,8 +7,10 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include "another_user.h"
 #include "app_test_support.h"
 #include "find_bar.h"
+#include "too_large_file.h"
 
 namespace {
 
@@ -214,6 +216,51 @@ TEST_F(FindReopen, ASwitchWhoseStoreFailsStopsTheSearchWhereATabClickWouldStop) 
   EXPECT_EQ(form->CurrentSheet, 0) << "the editor still holds sheet 0's text";
   EXPECT_EQ(MemoText(), "changed first");
   EXPECT_EQ(f.FindBar1->Status()->text(), QString()) << "a failed switch is no missing match";
+}
+
+// The notes folder is another user's: a search that reaches the other sheets
+// ends in the error box every other path gives for it, once however many
+// letters are typed, and finds again once the folder is ours.
+TEST_F(FindReopen, ANotesFolderOfAnotherUserIsToldOnceAndEndsTheSearch) {
+  TForm1& f = StartWith({"first", "a dentist"}, 0);
+  const QString refused =
+      QString::fromStdString("Cannot use folder \"" + NotesFolderLocation() + "\". It belongs to another user.");
+  Keys(Qt::Key_F, Qt::ControlModifier);
+  {
+    ScopedAnotherUser other;
+    TypeInField(QStringLiteral("dentist"));
+    Keys(Qt::Key_Return);
+    EXPECT_EQ(dialogs.errors, std::vector<QString>{refused});
+    EXPECT_EQ(Where(), std::make_pair(0, -1));
+    EXPECT_EQ(f.FindBar1->Status()->text(), QString()) << "the other sheets were not searched";
+    EXPECT_EQ(QApplication::focusWidget(), f.FindBar1->Field());
+    // The field opened anew tells it again.
+    Keys(Qt::Key_Escape);
+    Keys(Qt::Key_F, Qt::ControlModifier);
+    Keys(Qt::Key_Return);
+    EXPECT_EQ(dialogs.errors, (std::vector<QString>{refused, refused}));
+  }
+  Keys(Qt::Key_Return);
+  EXPECT_EQ(Where(), std::make_pair(1, 2));
+  EXPECT_EQ(dialogs.errors.size(), 2u);
+}
+
+// A sheet file too large to read fails on the finder's thread: the search
+// ends in the error box a click on its tab gives, and the program goes on.
+TEST_F(FindReopen, ASheetTooLargeToReadEndsTheSearchInTheErrorBoxItsTabGives) {
+  const TooLargeFile large;
+  if (large.Unavailable()) GTEST_SKIP() << large.Unavailable();
+  TForm1& f = StartWith({"first", "second", "a dentist"}, 0);
+  std::filesystem::remove(Sheet(1));
+  std::filesystem::create_symlink(large.Path(), Sheet(1));
+  Keys(Qt::Key_F, Qt::ControlModifier);
+  TypeInField(QStringLiteral("dentist"));
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(Where(), std::make_pair(0, -1));
+  EXPECT_EQ(f.FindBar1->Status()->text(), QString()) << "not every sheet was searched";
+  f.TabControl1->UserSelectTab(1);
+  ASSERT_EQ(dialogs.errors.size(), 2u);
+  EXPECT_EQ(dialogs.errors[1], dialogs.errors[0]);
 }
 
 TEST_F(FindReopen, EscapeAndEnterOnAnEmptyFieldGiveTheBarBack) {

@@ -4,10 +4,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <exception>
 #include <functional>
 
 #include "file_io.h"
 #include "files_test_support.h"
+#include "too_large_file.h"
 
 namespace files_test {
 namespace {
@@ -87,6 +89,24 @@ TEST(ReadWholeFile, ReadsEveryByte) {
   std::string bytes = "old";
   ASSERT_EQ(ReadWholeFile(path, bytes), 0);
   EXPECT_TRUE(bytes == all);
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Too large to hold: the allocation's failure comes out of the read, which
+// keeps no descriptor open and leaves the caller's bytes alone.
+TEST(ReadWholeFile, AFileTooLargeToHoldLeavesNoDescriptorOpen) {
+  const TooLargeFile large;
+  if (large.Unavailable()) GTEST_SKIP() << large.Unavailable();
+  std::string bytes = "old";
+  const std::size_t before = OpenDescriptors();
+  for (int i = 0; i < 3; ++i) EXPECT_THROW(ReadWholeFile(large.Path(), bytes), std::exception);
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(bytes, "old");
 }
 
 // ---- the bits of new and replaced files ----

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "TApplication.h"
+
 namespace {
 
 // Room above the top row, where a selected tab may rise, and beside the rows.
@@ -184,7 +186,7 @@ void TTabControl::UserSelect(int index) {
   SelectionChanged(previous);
   // A copy, since the handler may replace OnChange while it runs.
   const auto handler = OnChange;
-  if (handler) handler();
+  if (handler) TApplication::Dispatch(handler);
 }
 
 void TTabControl::Relayout() {

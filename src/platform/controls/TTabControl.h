@@ -44,8 +44,9 @@ class TTabControl : public QWidget {
   void SetTabWidth(int width);
 
   // Raised only when the user selects another tab (mouse, or arrow keys while
-  // the strip has the focus), after the selection has changed. A click hands
-  // the focus to the page; arrow keys leave it on the strip.
+  // the strip has the focus), after the selection has changed, as a handler
+  // (TApplication::Dispatch). A click hands the focus to the page; arrow keys
+  // leave it on the strip.
   std::function<void()> OnChange;
 
   // What every strip tells whoever describes the controls to others

@@ -9,11 +9,12 @@
 #include <climits>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "TApplication.h"
 #include "offscreen_only.h"
-
 #include "TTabControl.h"
 
 namespace {
@@ -217,6 +218,46 @@ TEST(TabStrip, ClickOnAnotherTabRaisesOneChangeAfterSelecting) {
     EXPECT_EQ(strip.tabs->TabIndex(), c.want);
     EXPECT_EQ(strip.seen, std::vector<int>{c.want});
   }
+}
+
+// OnChange runs as a button's or panel's handler does, however the user
+// selects: busy meanwhile, so work waiting for idle does not cut into it, and
+// a failure ends in the error box instead of leaving the strip's event.
+TEST(TabStrip, ChangeRunsAsAHandler) {
+  struct Boxes : DialogSeam {
+    std::vector<std::string> errors;
+    void ErrorBox(const QString&, const QString& text) override { errors.push_back(text.toStdString()); }
+  } boxes;
+  TApplication::SetDialogs(&boxes);
+  struct Case {
+    const char* name;
+    std::function<void(Strip&)> select;  // selects tab 2 of four, one row
+  };
+  const std::vector<Case> cases = {
+      {"click", [](Strip& s) { QTest::mouseClick(s.tabs, Qt::LeftButton, {}, s.Centre(0, 2)); }},
+      {"arrow key", [](Strip& s) {
+         s.Focus();
+         QTest::keyClick(s.tabs, Qt::Key_Right);
+       }},
+      {"assistive technology's press", [](Strip& s) { s.tabs->UserSelectTab(2); }},
+      {"next tab", [](Strip& s) { s.tabs->UserSelectAdjacent(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strip strip(4, 1);
+    bool busy = false;
+    strip.tabs->OnChange = [&busy] {
+      busy = TApplication::Busy();
+      throw std::runtime_error("No switch");
+    };
+    boxes.errors.clear();
+    EXPECT_NO_THROW(c.select(strip));
+    EXPECT_EQ(strip.tabs->TabIndex(), 2);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{"No switch."});
+    EXPECT_FALSE(TApplication::Busy());
+  }
+  TApplication::SetDialogs(nullptr);
 }
 
 TEST(TabStrip, SelectedRowLiesNextToThePage) {
