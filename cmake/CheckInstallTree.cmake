@@ -34,11 +34,12 @@ foreach(f IN LISTS installed)
 endforeach()
 run(test -x "${prefix}/bin/pindoble")
 
-# The menu entry starts the installed program and names the installed icon.
-file(STRINGS "${share}/applications/pindoble.desktop" exec_line REGEX "^Exec=")
+# The menu entry starts the installed program, its "Show or hide" action the
+# same program with --toggle, and it names the installed icon.
+file(STRINGS "${share}/applications/pindoble.desktop" exec_lines REGEX "^Exec=")
 file(STRINGS "${share}/applications/pindoble.desktop" icon_line REGEX "^Icon=")
-if(NOT exec_line STREQUAL "Exec=pindoble" OR NOT icon_line STREQUAL "Icon=pindoble")
-  fail("desktop entry has '${exec_line}' and '${icon_line}'")
+if(NOT exec_lines STREQUAL "Exec=pindoble;Exec=pindoble --toggle" OR NOT icon_line STREQUAL "Icon=pindoble")
+  fail("desktop entry has '${exec_lines}' and '${icon_line}'")
 endif()
 run(${DESKTOP_FILE_VALIDATE} "${share}/applications/pindoble.desktop")
 

@@ -73,7 +73,7 @@ leftovers() {
   local pid
   for pid in $(pgrep -u "$(id -u)" . 2>/dev/null); do
     [ "$pid" != "$$" ] && [ "$pid" != "$BASHPID" ] || continue
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "PINDOBLE_TEST_RUN=$run_home" &&
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "PINDOBLE_TEST_RUN=$run_home" &&
       echo "$pid"
   done
   return 0

@@ -15,6 +15,7 @@
 #include "pindoble_d2_main.h"
 #include "second_start.h"
 #include "sheet_paths.h"
+#include "sheet_history.h"
 #include "temporary_files.h"
 #include "termination.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
     // No other copy can be halfway through a store now, so what a killed
     // store left behind can go.
     RemoveStaleTemporaryFiles(NotesFolderLocation());
+    RemoveStaleHistoryFiles(NotesFolderLocation());
     RemoveStaleTemporaryFiles(SettingsFolder());
   }
   // Listening before the window exists lets a start that follows at once find

@@ -22,6 +22,7 @@
 #include "folders.h"
 #include "sheet_paths.h"
 #include "sheet_stores.h"
+#include "temporary_files.h"
 
 namespace {
 
@@ -321,6 +322,21 @@ std::string SheetHistory::Retire(const std::string& key, std::int64_t now) {
 }
 
 std::string HistoryFolder() { return TempFolder() + "history/"; }
+
+void RemoveStaleHistoryFiles(const std::string& notesFolder) {
+  const std::string history = notesFolder + (notesFolder.ends_with('/') ? "" : "/") + "history";
+  if (CheckOwnFolder(history) != FolderOwner::Own) return;
+  DIR* dir = opendir(history.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> folders;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") folders.push_back(history + "/" + name);
+  }
+  closedir(dir);
+  // Each checks the folder is ours and a folder before it looks inside.
+  for (const std::string& folder : folders) RemoveStaleTemporaryFiles(folder);
+}
 
 std::string HistoryKeyOf(const std::string& sheetPath) {
   std::string name = sheetPath.substr(sheetPath.rfind('/') + 1);

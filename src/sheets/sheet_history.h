@@ -120,5 +120,10 @@ void RetireAllSheetHistories();
 // A reopened sheet takes back the history set aside under `key`.
 void AdoptSheetHistory(const std::string& key, std::int32_t sheet);
 
+// At a start that holds the notes lock: the temporary files a killed version
+// write left in each sheet's history folder below `notesFolder` go, as the
+// notes folder's own do.
+void RemoveStaleHistoryFiles(const std::string& notesFolder);
+
 // Off, nothing is kept (for the benchmark's comparison); on by default.
 void SetSheetHistoryEnabled(bool on);

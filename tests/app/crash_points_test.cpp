@@ -41,6 +41,7 @@
 #include "sheet_files.h"
 #include "sheet_paths.h"
 #include "sheet_stores.h"
+#include "sheet_history.h"
 #include "temporary_files.h"
 #include "test_files.h"
 
@@ -273,6 +274,7 @@ void CheckFolders(const Operation& op, const std::string& finalSettings, const s
   SCOPED_TRACE(where);
   // What the next start does first (it holds the notes lock then).
   RemoveStaleTemporaryFiles(NotesFolderLocation());
+  RemoveStaleHistoryFiles(NotesFolderLocation());
   RemoveStaleTemporaryFiles(SettingsFolder());
   // The program's own folders; a Save cut short may leave its hidden
   // temporary file beside the user's file, which no start looks for.

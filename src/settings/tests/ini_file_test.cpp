@@ -195,7 +195,10 @@ TEST_F(IniFileTest, CollectedWritesLeaveTheBytesOfOneByOneWrites) {
     writes[5].second = "a\nb";  // cannot be stored: the keys before it are written, the rest not
     return writes;
   }();
-  for (const auto& [name, text] : before) {
+  for (const auto& start : before) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    const auto& name = start.first;
+    const auto& text = start.second;
     for (const std::vector<Write>* writes : {&exitWrites, &failing}) {
       SCOPED_TRACE(name + (writes == &failing ? ", failing" : ""));
       auto run = [&](bool collect) {
