@@ -13,32 +13,12 @@
 #include "TControl.h"
 #include "TMemo.h"
 #include "TPanel.h"
+#include "bar_buttons.h"
 
 const QString FindBar::kNotFound = QStringLiteral("not found");
 const QString FindBar::kFieldName = QStringLiteral("Find in all sheets");
 const QString FindBar::kFieldTip =
     QStringLiteral("Find in all sheets (Ctrl+F): Enter or F3 next, Shift+Enter or Shift+F3 previous, Escape closes");
-
-namespace {
-
-// The field and its buttons take the bar's height, however small the font.
-void FitHeight(QWidget* w) {
-  QSizePolicy policy = w->sizePolicy();
-  policy.setVerticalPolicy(QSizePolicy::Ignored);
-  w->setSizePolicy(policy);
-}
-
-QToolButton* MakeButton(QWidget* parent, const QString& text, const QString& name, const QString& tip) {
-  auto* b = new QToolButton(parent);
-  b->setText(text);
-  b->setAccessibleName(name);
-  b->setToolTip(tip);
-  b->setFocusPolicy(Qt::NoFocus);  // Tab stays between the field and the sheet
-  FitHeight(b);
-  return b;
-}
-
-}  // namespace
 
 FindBar::FindBar(TPanel* bar, TMemo* memo, SheetFinder::Sheets sheets)
     : QWidget(bar), bar_(bar), memo_(memo), finder_(new SheetFinder(memo, std::move(sheets), this)) {
@@ -53,7 +33,7 @@ FindBar::FindBar(TPanel* bar, TMemo* memo, SheetFinder::Sheets sheets)
   field_->setAccessibleName(kFieldName);
   field_->setToolTip(kFieldTip);
   field_->setClearButtonEnabled(false);
-  FitHeight(field_);
+  FitBarHeight(field_);
   QSizePolicy wide = field_->sizePolicy();
   wide.setHorizontalPolicy(QSizePolicy::Ignored);
   field_->setSizePolicy(wide);
@@ -61,11 +41,11 @@ FindBar::FindBar(TPanel* bar, TMemo* memo, SheetFinder::Sheets sheets)
 
   status_ = new QLabel(this);
   status_->setAccessibleName(QStringLiteral("Find result"));
-  FitHeight(status_);
-  previous_ = MakeButton(this, QStringLiteral("<"), QStringLiteral("Previous match"),
+  FitBarHeight(status_);
+  previous_ = MakeBarButton(this, QStringLiteral("<"), QStringLiteral("Previous match"),
                          QStringLiteral("Previous match (Shift+F3, Shift+Enter)"));
-  next_ = MakeButton(this, QStringLiteral(">"), QStringLiteral("Next match"), QStringLiteral("Next match (F3, Enter)"));
-  close_ = MakeButton(this, QStringLiteral("x"), QStringLiteral("Close find"), QStringLiteral("Close find (Escape)"));
+  next_ = MakeBarButton(this, QStringLiteral(">"), QStringLiteral("Next match"), QStringLiteral("Next match (F3, Enter)"));
+  close_ = MakeBarButton(this, QStringLiteral("x"), QStringLiteral("Close find"), QStringLiteral("Close find (Escape)"));
 
   auto* row = new QHBoxLayout(this);
   row->setSizeConstraint(QLayout::SetNoConstraint);

@@ -18,6 +18,7 @@
 #include "TControl.h"
 #include "TMemo.h"
 #include "TPanel.h"
+#include "bar_buttons.h"
 #include "accessibility.h"
 #include "shown_sheet.h"
 #include "text_format.h"
@@ -27,22 +28,6 @@ const QString HistoryBar::kTip = QStringLiteral(
     "Escape or Ctrl+H returns to the current text");
 
 namespace {
-
-void FitHeight(QWidget* w) {
-  QSizePolicy policy = w->sizePolicy();
-  policy.setVerticalPolicy(QSizePolicy::Ignored);
-  w->setSizePolicy(policy);
-}
-
-QToolButton* MakeButton(QWidget* parent, const QString& text, const QString& name, const QString& tip) {
-  auto* b = new QToolButton(parent);
-  b->setText(text);
-  b->setAccessibleName(name);
-  b->setToolTip(tip);
-  b->setFocusPolicy(Qt::NoFocus);  // the keys stay with the bar
-  FitHeight(b);
-  return b;
-}
 
 // Puts the caret and the scroll back where they were, as far as the text reaches.
 void PlaceCaret(TMemo* memo, int anchor, int caret, int scroll) {
@@ -68,15 +53,15 @@ HistoryBar::HistoryBar(TPanel* bar, TMemo* memo, ShownSheet& shown, const std::i
 
   status_ = new QLabel(this);
   status_->setTextFormat(Qt::PlainText);
-  FitHeight(status_);
+  FitBarHeight(status_);
   QSizePolicy wide = status_->sizePolicy();
   wide.setHorizontalPolicy(QSizePolicy::Ignored);
   status_->setSizePolicy(wide);
-  older_ = MakeButton(this, QStringLiteral("<"), QStringLiteral("Older text"), QStringLiteral("Older text (Left)"));
-  newer_ = MakeButton(this, QStringLiteral(">"), QStringLiteral("Newer text"), QStringLiteral("Newer text (Right)"));
-  restore_ = MakeButton(this, QStringLiteral("Restore"), QStringLiteral("Restore this text"),
+  older_ = MakeBarButton(this, QStringLiteral("<"), QStringLiteral("Older text"), QStringLiteral("Older text (Left)"));
+  newer_ = MakeBarButton(this, QStringLiteral(">"), QStringLiteral("Newer text"), QStringLiteral("Newer text (Right)"));
+  restore_ = MakeBarButton(this, QStringLiteral("Restore"), QStringLiteral("Restore this text"),
                         QStringLiteral("Make the shown text the sheet's text (Enter)"));
-  close_ = MakeButton(this, QStringLiteral("x"), QStringLiteral("Close history"),
+  close_ = MakeBarButton(this, QStringLiteral("x"), QStringLiteral("Close history"),
                       QStringLiteral("Back to the current text (Escape, Ctrl+H)"));
 
   auto* row = new QHBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "x11_support.h"
 
+#include <array>
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -406,46 +408,36 @@ bool X11ScreenLetteringHidden() {
   return OnXWayland(dpy) || DrawsFramesInCompositor(WmName(dpy));
 }
 
-bool X11StartMove(QWidget* window, QPoint pressedAt) {
+namespace {
+// Asks the manager, which grabs the pointer for what it is asked (a move, its
+// menu): ours lets go first. False where there is no X11 window or the
+// manager does not offer it.
+bool AskManager(QWidget* window, const char* message, std::array<long, 5> data) {
   Display* dpy = XDisplay();
   if (!dpy || !window->testAttribute(Qt::WA_WState_Created)) return false;
-  const Atom moveResize = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
-  if (!WmSupports(dpy, moveResize)) return false;
-  // The manager grabs the pointer for the move: ours lets go first.
+  const Atom type = XInternAtom(dpy, message, False);
+  if (!WmSupports(dpy, type)) return false;
   XUngrabPointer(dpy, CurrentTime);
   XEvent ev{};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = static_cast<Window>(window->winId());
-  ev.xclient.message_type = moveResize;
+  ev.xclient.message_type = type;
   ev.xclient.format = 32;
-  ev.xclient.data.l[0] = pressedAt.x();
-  ev.xclient.data.l[1] = pressedAt.y();
-  ev.xclient.data.l[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
-  ev.xclient.data.l[3] = Button1;
-  ev.xclient.data.l[4] = 1;  // a normal application asks
+  for (std::size_t i = 0; i < data.size(); ++i) ev.xclient.data.l[i] = data[i];
   XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
   XFlush(dpy);
   return true;
 }
+}  // namespace
+
+bool X11StartMove(QWidget* window, QPoint pressedAt) {
+  // 8: _NET_WM_MOVERESIZE_MOVE; the last 1: a normal application asks.
+  return AskManager(window, "_NET_WM_MOVERESIZE", {pressedAt.x(), pressedAt.y(), 8, Button1, 1});
+}
 
 bool X11ShowWindowMenu(QWidget* window, QPoint screenPos) {
-  Display* dpy = XDisplay();
-  if (!dpy || !window->testAttribute(Qt::WA_WState_Created)) return false;
-  const Atom menu = XInternAtom(dpy, "_GTK_SHOW_WINDOW_MENU", False);
-  if (!WmSupports(dpy, menu)) return false;
-  // The manager grabs the pointer for its menu: ours lets go first.
-  XUngrabPointer(dpy, CurrentTime);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = static_cast<Window>(window->winId());
-  ev.xclient.message_type = menu;
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = 0;  // the core pointer
-  ev.xclient.data.l[1] = screenPos.x();
-  ev.xclient.data.l[2] = screenPos.y();
-  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-  XFlush(dpy);
-  return true;
+  // 0: the core pointer.
+  return AskManager(window, "_GTK_SHOW_WINDOW_MENU", {0, screenPos.x(), screenPos.y(), 0, 0});
 }
 
 X11ScreenDraw::X11ScreenDraw() {
