@@ -66,17 +66,7 @@ FindBar::FindBar(TPanel* bar, TMemo* memo, SheetFinder::Sheets sheets)
 
 void FindBar::Open() {
   if (!isVisible()) {
-    // The bar's controls step aside while the field is there.
-    hidden_.clear();
-    for (QObject* child : bar_->children()) {
-      auto* w = qobject_cast<QWidget*>(child);
-      if (!w || w == this || w->isHidden()) continue;
-      hidden_.emplace_back(w);
-      w->hide();
-    }
-    bar_->Realign();
-    show();
-    raise();
+    hidden_ = CoverBar(bar_, this);
     failureTold_ = false;
   }
   field_->setFocus(Qt::ShortcutFocusReason);
@@ -87,10 +77,7 @@ void FindBar::Close() {
   finder_->Cancel();
   ShowNotFound(false);
   const bool hadFocus = isAncestorOf(QApplication::focusWidget());
-  hide();
-  for (const QPointer<QWidget>& w : hidden_)
-    if (w) w->show();
-  hidden_.clear();
+  UncoverBar(this, hidden_);
   if (hadFocus || !memo_->hasFocus()) memo_->setFocus();
 }
 

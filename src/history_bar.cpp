@@ -106,16 +106,7 @@ void HistoryBar::Open() {
   shown_.Hold(true);
   memo_->setReadOnly(true);
 
-  hidden_.clear();
-  for (QObject* child : bar_->children()) {
-    auto* w = qobject_cast<QWidget*>(child);
-    if (!w || w == this || w->isHidden()) continue;
-    hidden_.emplace_back(w);
-    w->hide();
-  }
-  bar_->Realign();
-  show();
-  raise();
+  hidden_ = CoverBar(bar_, this);
   setFocus(Qt::ShortcutFocusReason);
   position_ = VersionCount();
   showingEarlier_ = false;
@@ -216,10 +207,7 @@ void HistoryBar::PutBackCurrentText() {
 
 void HistoryBar::Leave() {
   const bool hadFocus = hasFocus() || isAncestorOf(QApplication::focusWidget());
-  hide();
-  for (const QPointer<QWidget>& w : hidden_)
-    if (w) w->show();
-  hidden_.clear();
+  UncoverBar(this, hidden_);
   memo_->setReadOnly(false);
   shown_.Hold(false);
   versions_.clear();

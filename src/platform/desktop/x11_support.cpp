@@ -362,24 +362,33 @@ X11CloseRequests::~X11CloseRequests() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(filter_.get());
 }
 
-std::optional<bool> X11LeftButtonDown() {
+namespace {
+struct Pointer {
+  QPoint at;  // on the screen
+  unsigned int mask = 0;
+};
+// The pointer as the X server has it now, not as Qt's last event left it.
+std::optional<Pointer> QueryPointer() {
   Display* dpy = XDisplay();
   if (!dpy) return std::nullopt;
   Window root, child;
   int rx, ry, wx, wy;
   unsigned int mask = 0;
   if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
-  return (mask & Button1Mask) != 0;
+  return Pointer{QPoint(rx, ry), mask};
+}
+}  // namespace
+
+std::optional<bool> X11LeftButtonDown() {
+  const std::optional<Pointer> pointer = QueryPointer();
+  if (!pointer) return std::nullopt;
+  return (pointer->mask & Button1Mask) != 0;
 }
 
 std::optional<QPoint> X11PointerPosition() {
-  Display* dpy = XDisplay();
-  if (!dpy) return std::nullopt;
-  Window root, child;
-  int rx, ry, wx, wy;
-  unsigned int mask = 0;
-  if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
-  return QPoint(rx, ry);
+  const std::optional<Pointer> pointer = QueryPointer();
+  if (!pointer) return std::nullopt;
+  return pointer->at;
 }
 
 namespace {
