@@ -125,6 +125,8 @@ TEST_P(NewFile, SheetsArePrivateOtherFilesFollowTheUmask) {
 
   EXPECT_EQ(ModeOf(sheet), 0600u);
   EXPECT_EQ(ModeOf(outside), GetParam().outside);
+  // A file the umask left unreadable: only root reads it as it is.
+  ASSERT_EQ(chmod(outside.c_str(), 0600), 0);
   EXPECT_EQ(ReadBytes(sheet), "new");
   EXPECT_EQ(ReadBytes(outside), "saved");
 }
@@ -309,8 +311,13 @@ TEST_P(LockedFolder, OverwritesInPlaceOnlyAWritableFileWhoseTextItKeepsFirst) {
 
   ChildOutcome child = RunInChild(
       [&] {
-        // Nowhere else to keep a copy: the home and temporary folders are root's.
+        // Nowhere else to keep a copy: no folder a rescue file could go to
+        // takes a file, whoever runs the test.
         setenv("XDG_STATE_HOME", c.rescueFolder ? state_.c_str() : "/proc", 1);
+        if (!c.rescueFolder) {
+          setenv("HOME", "/proc", 1);
+          setenv("TMPDIR", "/proc", 1);
+        }
         unsetenv("XDG_RUNTIME_DIR");
         if (c.sizeLimit > 0) {
           signal(SIGXFSZ, SIG_IGN);
