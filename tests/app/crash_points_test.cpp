@@ -227,15 +227,7 @@ ChildRun RunChild(const std::string& op, long killAt, const fs::path& log) {
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   ChildRun run;
-  char buf[512];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    run.output.append(buf, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
+  run.output = ReadAllFrom(out[0]);
   if (spawned != 0) return run;
   int status = 0;
   waitpid(pid, &status, 0);

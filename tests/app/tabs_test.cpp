@@ -364,9 +364,11 @@ struct FailedLoadCase {
 
 class CloseFinalLoadFails : public Tabs, public ::testing::WithParamInterface<FailedLoadCase> {};
 
-// The lead's decision: the sheet in the closed one's place is selected and
-// named by CurrentSheet before it is loaded; when the load fails, the editor's
-// text is not stored over that sheet's file unless the user edits it.
+// The sheet in the closed one's place is selected and named by CurrentSheet
+// before it is loaded, so the tab shows where the user now is; when the load
+// fails, the editor still holds another text, and storing it would overwrite
+// a note the user never saw: only an edit makes the editor's text that
+// sheet's.
 TEST_P(CloseFinalLoadFails, SelectsThatSheetAndDoesNotStoreOverItUnlessEdited) {
   const FailedLoadCase& c = GetParam();
   Settings("tabcount=" + std::to_string(c.count) + "\r\ntabnum=" + std::to_string(c.selected) + "\r\n");
@@ -424,8 +426,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedLoadCase{"MiddleMissingEdited", 4, 1, 2, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The lead's decision: with no tab selected (a hand-edited tabnum that names
-// no sheet file), Close closes nothing; it only clears ClosingSheet.
+// With no tab selected (a hand-edited tabnum that names no sheet file), no
+// sheet is the one the user means, so Close closes nothing (a guess would put
+// a note in the trash unasked); it only clears ClosingSheet.
 TEST_F(Tabs, CloseWithNoTabSelectedDoesNothing) {
   Settings("tabcount=3\r\ntabnum=7\r\n");
   for (int n = 0; n < 3; ++n) WriteBytes(Sheet(n), SheetText(n));

@@ -11,21 +11,12 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-
-def children(node):
-    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
-
-
-def walk(node):
-    yield node
-    for child in children(node):
-        if child is not None:
-            yield from walk(child)
+from a11y_check import walk  # noqa: E402
 
 
 def main():
     desktop = Atspi.get_desktop(0)
-    for app in children(desktop):
+    for app in (desktop.get_child_at_index(i) for i in range(desktop.get_child_count())):
         if app is None or app.get_name() != "pindoble":
             continue
         for node in walk(app):

@@ -104,15 +104,7 @@ inline ChildOutcome RunInChild(const std::function<std::string()>& body, bool as
   }
   close(fds[1]);
   ChildOutcome outcome;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    outcome.text.append(buf, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
+  outcome.text = ReadAllFrom(fds[0]);
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid)
     outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
